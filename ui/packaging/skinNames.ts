@@ -1,0 +1,36 @@
+// How a skin's display name becomes its texture file name and its localization key.
+
+const NOT_NAME_SAFE = /[^A-Za-z0-9_\-.]/g;
+
+/** Trims, turns every blank into "_" and drops everything the game's file names avoid. */
+function toNameSafe(name: string): string {
+  return name.trim().replace(/\s/g, "_").replace(NOT_NAME_SAFE, "");
+}
+
+/** Texture file name of a skin; names that already carry a model prefix are kept as they are. */
+export function formatSkinFilePath(name: string, model: string): string {
+  if (name.includes("custom_") || name.includes("customSlim_")) return name;
+  const prefix = model === "default" ? "custom_" : "customSlim_";
+  return `${prefix}${toNameSafe(name)}.png`;
+}
+
+/** The skin's part of its localization key ("skin.<pack>.<this>"). */
+export function formatLocalizationSkinName(name: string): string {
+  return toNameSafe(name.replaceAll("custom_", "").replaceAll("customSlim_", ""));
+}
+
+/** The text shapes read here; a pack's texts have more members. */
+export interface SkinNameTexts {
+  readonly translations: ReadonlyArray<{ readonly key: string; readonly value: string }>;
+}
+
+/** Display name of an imported skin: its translation in the pack's first text, else its key. */
+export function getSkinDefaultName(
+  texts: ReadonlyArray<SkinNameTexts>,
+  skinLocalizationName: string,
+  packLocalizationName: string,
+): string {
+  const key = `skin.${packLocalizationName}.${skinLocalizationName}`;
+  const translation = texts[0]?.translations.find((entry) => entry.key === key);
+  return translation ? translation.value : skinLocalizationName;
+}
