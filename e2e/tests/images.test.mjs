@@ -166,11 +166,11 @@ describe("images and skins in the web engine", () => {
       URL.revokeObjectURL(art.url_blob_path);
       const decoded = await decode(small.file);
       return {
-        entry: [small.file.name, small.file.type, small.path, small.virtual_path, small.url_blob_path.slice(0, 15)],
+        entry: [small.file.name, small.file.type, small.path, small.virtual_path, small.url_blob_path.split(";")[0]],
         size: [decoded.width, decoded.height],
         bands: [80, 240, 400, 560, 720].map((x) => at(decoded, x, 225)),
-        jpeg: [asJpeg.file.type, asJpeg.url_blob_path.slice(0, 15)],
-        noFile: [noFile.file.type, noFile.url_blob_path.slice(0, 15)],
+        jpeg: [asJpeg.file.type, asJpeg.url_blob_path.split(";")[0]],
+        noFile: [noFile.file.type, noFile.url_blob_path.split(";")[0]],
       };
     `);
     assert.deepEqual(result.entry, ["panorama.png", "image/png", "/p/panorama.png", "", "data:image/png"]);
