@@ -100,6 +100,7 @@ describe("images and skins in the web engine", () => {
     await app.open("/");
     await app.executeAsync(`
       for (let i = 0; i < 200 && !window.__stowmarkTest?.skins; i++) await new Promise((r) => setTimeout(r, 50));
+      if (!window.__stowmarkTest?.images || !window.__stowmarkTest?.skins) throw new Error("images and skins are not exposed for tests");
       await window.__stowmarkTest.skins.loadMasks();
       return true;
     `);

@@ -28,7 +28,7 @@ export function loadImage(file: Blob): Promise<HTMLImageElement> {
     };
     image.onerror = (event) => {
       console.error("[DEBUG] [loadImage] → Image failed to load for production", event);
-      reject(event instanceof Event ? new Error("Image failed to load") : event);
+      reject(new Error("Image failed to load"));
     };
     image.src = URL.createObjectURL(file);
   });
