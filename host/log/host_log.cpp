@@ -1,0 +1,112 @@
+#include "log/host_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "log/log_file.h"
+#include "shell/ipc.h"
+
+namespace stowmark::log {
+namespace {
+
+struct Sink {
+  std::mutex mutex;
+  int fd = -1;
+  bool installed = false;
+  std::filesystem::path file;
+};
+
+Sink& sink() {
+  static Sink s;
+  return s;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // a full disk must not take the host down with it
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+// The page's target: its records pass the same threshold and filter as the host's own.
+constexpr std::string_view kWebViewTarget = "webview";
+
+}  // namespace
+
+bool init_host_log(const std::filesystem::path& log_folder, std::string* error) {
+  const auto start = std::chrono::system_clock::now();
+  const auto path = prepare_log_file(log_folder, start, error);
+  if (!path) return false;
+  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = "cannot open the log file " + path->string() + ": " + std::strerror(errno);
+    return false;
+  }
+  Sink& s = sink();
+  std::lock_guard lock(s.mutex);
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = fd;
+  s.file = *path;
+  s.installed = true;
+  return true;
+}
+
+void shutdown_host_log() {
+  Sink& s = sink();
+  std::lock_guard lock(s.mutex);
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  s.file.clear();
+  s.installed = false;
+}
+
+std::filesystem::path host_log_file() {
+  Sink& s = sink();
+  std::lock_guard lock(s.mutex);
+  return s.file;
+}
+
+void log_message(Level level, std::string_view message, std::string_view target) {
+  if (!is_recorded(level, target)) return;
+  const std::string line = format_line(std::chrono::system_clock::now(), level, message);
+  Sink& s = sink();
+  // One lock around both outputs keeps every line whole and the two outputs in one order.
+  std::lock_guard lock(s.mutex);
+  if (!s.installed) return;
+  // Through stdio so the line stays ordered with what commands print to standard output.
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  if (s.fd >= 0) write_all(s.fd, line);
+}
+
+void register_log_service(shell::ServiceRegistry& registry) {
+  registry.add("log", "log", shell::RunOn::Worker,
+               [](const shell::IpcRequest& request, shell::IpcReply reply) {
+                 const auto& args = request.args;
+                 const auto level_it = args.find("level");
+                 const auto message_it = args.find("message");
+                 std::optional<Level> level;
+                 if (level_it != args.end() && level_it->is_number_integer()) {
+                   level = level_from_number(level_it->get<long long>());
+                 }
+                 if (!level || message_it == args.end() || !message_it->is_string()) {
+                   reply(shell::IpcResponse::fail(
+                       "invalid args for plugin:log|log: expected a level from 1 to 5 and a "
+                       "message string"));
+                   return;
+                 }
+                 log_message(*level, message_it->get_ref<const std::string&>(), kWebViewTarget);
+                 reply(shell::IpcResponse::json(nullptr));
+               });
+}
+
+}  // namespace stowmark::log
