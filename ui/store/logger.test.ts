@@ -1,0 +1,280 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setShellBackend, type EventHandler, type InvokeArgs, type ShellBackend } from "../shell/core";
+
+vi.mock("./crashReporter", () => ({ reportException: vi.fn() }));
+import { reportException } from "./crashReporter";
+import {
+  debug,
+  error,
+  errorReport,
+  formatMessage,
+  getTime,
+  info,
+  resetLoggerState,
+  warn,
+} from "./logger";
+
+/** Just enough of the host for the logger: files under the data folder, the log, events. */
+function fakeHost() {
+  const files = new Map<string, string>();
+  const folders = new Set<string>();
+  const hostLog: { level: number; message: string }[] = [];
+  const listeners = new Map<string, EventHandler<unknown>>();
+  let failWrites = false;
+  const answer = (cmd: string, args: InvokeArgs): unknown => {
+    const path = String(args.path);
+    switch (cmd) {
+      case "plugin:fs|exists":
+        return folders.has(path) || files.has(path);
+      case "plugin:fs|mkdir":
+        folders.add(path);
+        return null;
+      case "plugin:fs|write_text_file":
+        if (failWrites) throw "disk full";
+        if (!folders.has(path.slice(0, path.lastIndexOf("/")))) throw `no folder for ${path}`;
+        files.set(path, (args.append ? (files.get(path) ?? "") : "") + String(args.contents));
+        return null;
+      case "plugin:log|log":
+        hostLog.push({ level: Number(args.level), message: String(args.message) });
+        return null;
+      default:
+        throw `unexpected command ${cmd}`;
+    }
+  };
+  const backend: ShellBackend = {
+    // A turn of the event loop per call, as with the real channel, so calls interleave.
+    invoke: async <T>(cmd: string, args: InvokeArgs = {}) => {
+      await new Promise((r) => setTimeout(r, 0));
+      return answer(cmd, args) as T;
+    },
+    invokeBinary: async () => {
+      throw "not used";
+    },
+    listen: async <T>(event: string, handler: EventHandler<T>) => {
+      listeners.set(event, handler as EventHandler<unknown>);
+      return () => listeners.delete(event);
+    },
+    emit: async (event, payload) => listeners.get(event)?.({ event, payload }),
+    convertFileSrc: (p) => p,
+    config: () => null,
+  };
+  return {
+    backend,
+    files,
+    hostLog,
+    listeners,
+    failWrites: () => {
+      failWrites = true;
+    },
+    lines: (file: string) => (files.get(file) ?? "").split("\n").filter(Boolean),
+  };
+}
+
+let host: ReturnType<typeof fakeHost>;
+
+function enterShell(inside: boolean) {
+  if (inside) window.__STOWMARK__ = {} as NonNullable<Window["__STOWMARK__"]>;
+  else delete window.__STOWMARK__;
+}
+
+beforeEach(() => {
+  resetLoggerState();
+  host = fakeHost();
+  setShellBackend(host.backend);
+  enterShell(true);
+  vi.mocked(reportException).mockClear();
+});
+
+afterEach(() => {
+  setShellBackend(null);
+  enterShell(false);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("formatMessage", () => {
+  const list = (items: string[], more: string) =>
+    `[\n${[...items.map((i) => "  " + i), `  "${more}"`].join(",\n")}\n]`;
+  const numbers = Array.from({ length: 60 }, (_, i) => i);
+  const translations = Array.from({ length: 12 }, (_, i) => `t${i}`);
+  const circular: Record<string, unknown> = { a: 1 };
+  circular.self = circular;
+  const failure = new Error('bad "input"');
+  failure.stack = 'Error: bad "input"\n    at read (a.ts:1:2)';
+  let deep: unknown = { leaf: true };
+  for (let i = 0; i < 31; i++) deep = { d: deep };
+  const long = "x".repeat(400);
+
+  it.each([
+    ["no values", "a", [], "a"],
+    ["a string value as JSON", "a", ["b"], 'a "b"'],
+    ["values separated by blanks", "m", [1, null, undefined, true], "m 1 null undefined true"],
+    ["a long string cut at 300", "m", [long], `m "${"x".repeat(300)}..."[Truncated String]`],
+    ["a big integer", "m", [12345678901234567890n], "m 12345678901234567890n"],
+    ["empty list and object", "m", [[], {}], "m [] {}"],
+    ["60 numbers cut at 50", "m", [numbers], "m " + list(numbers.slice(0, 50).map(String), "...(10 more items)")],
+    [
+      "12 translations cut at 10",
+      "m",
+      [{ translations }],
+      'm {\n  "translations": [\n' +
+        translations.slice(0, 10).map((t) => `    "${t}"`).join(",\n") +
+        ',\n    "...(2 more items)"\n  ]\n}',
+    ],
+    ["a circular object", "m", [circular], 'm {\n  "a": 1,\n  "self": "[Circular Reference]"\n}'],
+    [
+      "an error object",
+      "m",
+      [failure],
+      'm {\n  "name": "Error",\n  "message": "bad \\"input\\"",\n' +
+        '  "stack": "Error: bad \\"input\\"\\n    at read (a.ts:1:2)"\n}',
+    ],
+  ])("%s", (_name, message, values, expected) => {
+    expect(formatMessage(message, values)).toBe(expected);
+  });
+
+  it("stops at depth 30 and tells lists from objects", () => {
+    const text = formatMessage("m", [deep, [[[]]]]);
+    expect(text).toContain('"d": "[Object Depth Limit Reached]"');
+    expect(text.split("\n").filter((l) => l.includes('"d"'))).toHaveLength(30);
+    let nested: unknown = [];
+    for (let i = 0; i < 31; i++) nested = [nested];
+    expect(formatMessage("m", [nested])).toContain('"[Array Depth Limit Reached]"');
+  });
+
+  it("prints a shared, non-circular object every time it appears", () => {
+    const shared = { k: 1 };
+    expect(formatMessage("m", [[shared, shared]])).not.toContain("Circular");
+  });
+
+  it("marks a value whose members cannot be read", () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const hostile = {
+      get boom(): never {
+        throw new Error("no");
+      },
+    };
+    expect(formatMessage("m", [hostile])).toBe("m [Error Formatting Object]");
+  });
+});
+
+it("getTime splits a duration without rounding", () => {
+  expect(getTime(0, 3_723_004)).toEqual({ hours: 1, minutes: 2, seconds: 3, milliseconds: 4 });
+  expect(getTime(1000, 1999)).toEqual({ hours: 0, minutes: 0, seconds: 0, milliseconds: 999 });
+});
+
+describe("log lines", () => {
+  it("writes a repeated line once per 2 seconds to the UTC day's file and the host log", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const start = Date.parse("2024-05-06T23:59:57.250Z");
+    vi.setSystemTime(start);
+    await info("x", 1);
+    vi.setSystemTime(start + 1500);
+    await info("x", 1);
+    vi.setSystemTime(start + 2500);
+    await info("x", 1);
+    expect(host.lines("logs/2024-05-06.log")).toEqual([
+      "[2024-05-06T23:59:57.250Z] [INFO] x 1",
+      "[2024-05-06T23:59:59.750Z] [INFO] x 1",
+    ]);
+    expect(host.hostLog).toEqual([
+      { level: 3, message: "x 1" },
+      { level: 3, message: "x 1" },
+    ]);
+    // The same text with other values is another line.
+    vi.setSystemTime(start + 3000);
+    await info("x", 2);
+    expect(host.lines("logs/2024-05-07.log")).toEqual(["[2024-05-07T00:00:00.250Z] [INFO] x 2"]);
+  });
+
+  it("keeps every line of concurrent calls, in call order, at their levels", async () => {
+    await Promise.all([debug("d", 1), info("i"), warn("w"), error("e"), info("i2")]);
+    const today = `logs/${new Date().toISOString().slice(0, 10)}.log`;
+    expect(host.lines(today).map((l) => l.replace(/^\[[^\]]+\] /, ""))).toEqual([
+      "[DEBUG] d 1",
+      "[INFO] i",
+      "[WARN] w",
+      "[ERROR] e",
+      "[INFO] i2",
+    ]);
+    expect(host.hostLog.map((r) => r.level)).toEqual([2, 3, 4, 5, 3]);
+  });
+
+  it("drops a call while one with the same text is running", async () => {
+    await Promise.all([info("same", 1), info("same", 2), debug("dbg", 1), debug("dbg", 2)]);
+    expect(host.hostLog.map((r) => r.message)).toEqual(["same 1", "dbg 1", "dbg 2"]);
+  });
+
+  it("reports a failed write to the console and passes nothing to the host", async () => {
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    host.failWrites();
+    await warn("lost");
+    expect(consoleError).toHaveBeenCalledWith("[LogManager] Failed to write to log file:", "disk full");
+    expect(host.hostLog).toEqual([]);
+  });
+
+  it("outside the app shows errors in the console instead of the host log", async () => {
+    enterShell(false);
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await error("[save] failed", 42);
+    expect(consoleError).toHaveBeenCalledWith("[save] failed 42");
+    expect(host.hostLog).toEqual([]);
+    expect(host.listeners.size).toBe(0);
+  });
+
+  it("echoes the host's log stream in the console without colour escapes", async () => {
+    await info("start");
+    const consoleWarn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    host.listeners.get("log://log")?.({
+      event: "log://log",
+      payload: { level: 4, message: "\x1b[33mWARN\x1b[0m disk almost full" },
+    });
+    expect(consoleWarn).toHaveBeenCalledWith("WARN disk almost full");
+  });
+});
+
+describe("error reports", () => {
+  it.each([
+    ["[packaging] [packageProject] → failed", "packaging"],
+    ["[[nested] x", "nested"],
+    ["no closing bracket [here", "unknown"],
+  ])("tags %j with the source %j", (message, source) => {
+    expect(errorReport(message, []).tags.errorSource).toBe(source);
+  });
+
+  it("reports the first error value with a summary of the others", () => {
+    const cause = new TypeError("bad");
+    const when = new Date(0);
+    const report = errorReport("[x] y", [
+      { a: 1, list: [1, 2], nested: { b: 2 }, when, none: null },
+      5,
+      cause,
+      null,
+      { fourth: true },
+      new Error("second"),
+    ]);
+    expect(report.exception).toBe(cause);
+    expect(report.tags).toEqual({ errorType: "TypeError", errorSource: "x" });
+    expect(report.extra).toEqual({
+      logMessage: "[x] y",
+      logContext: {
+        object_1: { a: 1, list_length: 2, nested_type: "object", when, none: null },
+        value_2: 5,
+        value_3: null,
+        // The object at position 4 is left out.
+      },
+    });
+  });
+
+  it("sends every error call to the crash reporter, with the message when no error is given", async () => {
+    await error("[import] [importPack] → broken", "detail");
+    const [exception, context] = vi.mocked(reportException).mock.calls[0];
+    expect((exception as Error).message).toBe("[import] [importPack] → broken");
+    expect(context?.tags).toEqual({ errorType: "Error", errorSource: "import" });
+    expect(context?.extra).toEqual({
+      logMessage: "[import] [importPack] → broken",
+      logContext: { value_1: "detail" },
+    });
+  });
+});
