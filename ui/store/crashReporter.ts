@@ -9,7 +9,7 @@ import { homeDir } from "../shell/path";
 import { app, os } from "../shell/services";
 
 /** Never contacted (".invalid" never resolves); the host's client sends what the bridge receives. */
-export const PLACEHOLDER_DSN = "https://page-reporter@crash-bridge.invalid/1";
+export const PLACEHOLDER_DSN = "https://placeholder@crash-bridge.invalid/1";
 
 type TransportOptions = Parameters<typeof Sentry.createTransport>[0];
 type Transport = ReturnType<typeof Sentry.createTransport>;
