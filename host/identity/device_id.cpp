@@ -124,7 +124,7 @@ std::optional<std::string> root_volume(const std::filesystem::path& mounts) {
 
 // A volume name in quoted, escaped form: backslash, double quote and control characters
 // are escaped so that the combined text stays one unambiguous line.
-std::string quoted(std::string_view text) {
+std::string quoted_volume_name(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
@@ -220,7 +220,7 @@ std::string get_device_unique_id(const DeviceIdSources& sources, std::ostream& p
     say(progress, "[Analytics] Adding OS info: " + parts.back());
   }
   if (const auto volume = root_volume(sources.mounts)) {
-    parts.push_back(quoted(*volume));
+    parts.push_back(quoted_volume_name(*volume));
     say(progress, "[Analytics] Adding disk info: " + parts.back());
   }
 

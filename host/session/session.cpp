@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "handle.h"
 #include "identity/uuid.h"
+#include "log/host_log.h"
 #include "runtime/worker_pool.h"
 
 namespace stowmark {
@@ -70,15 +70,14 @@ void persist_session(const Session& session, const std::filesystem::path& folder
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    std::cerr << "Failed to create the session folder " << folder.string() << ": "
-              << error.message() << "\n";
+    log::log_error("Failed to create the session folder " + folder.string() + ": " +
+                   error.message());
     return;
   }
   const std::filesystem::path file = folder / "session.json";
   error = write_file_replacing(file, serialize_session(session));
   if (error) {
-    std::cerr << "Failed to write the session file " << file.string() << ": " << error.message()
-              << "\n";
+    log::log_error("Failed to write the session file " + file.string() + ": " + error.message());
   }
 }
 
@@ -120,7 +119,7 @@ std::string serialize_session(const Session& session) {
 
 void Session::initialize(SessionSlot& slot, const std::optional<std::filesystem::path>& app_data) {
   if (!app_data || !representable_as_text(*app_data)) {
-    std::cerr << "Session not created: the application data folder is not available as text\n";
+    log::log_error("Session not created: the application data folder is not available as text");
     slot.mark_failed();
     return;
   }
