@@ -1,46 +1,32 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellBackend, type InvokeArgs, type ShellBackend, type ShellConfig } from "../shell/core";
+import { join } from "../shell/path";
+import { installMemoryShell, MemoryBackend } from "../shell/testing/memoryBackend";
 
 vi.mock("./crashReporter", () => ({ reportException: vi.fn() }));
 import { reportException } from "./crashReporter";
 import { DEVICE_ID_KEY, getDeviceId, trackAnalytic } from "./analytics";
 import { resetLoggerState } from "./logger";
 
-type Answer = unknown | ((args: InvokeArgs) => unknown);
+let uninstall: (() => void) | null = null;
 
-/** A host whose commands answer from a table; a missing entry is refused. Log lines are kept. */
-function fakeHost(answers: Record<string, Answer>, apiUrl = "https://api.test") {
-  const calls: { cmd: string; args: InvokeArgs }[] = [];
-  let logFile = "";
-  const table: Record<string, Answer> = {
-    "plugin:fs|exists": true,
-    "plugin:fs|write_text_file": (args: InvokeArgs) => {
-      logFile += String(args.contents);
-      return null;
-    },
-    "plugin:log|log": null,
-    ...answers,
-  };
-  const backend: ShellBackend = {
-    invoke: async <T>(cmd: string, args: InvokeArgs = {}) => {
-      calls.push({ cmd, args });
-      if (!(cmd in table)) throw `${cmd} failed`;
-      const answer = table[cmd];
-      return (typeof answer === "function" ? answer(args) : answer) as T;
-    },
-    invokeBinary: async () => {
-      throw "not used";
-    },
-    listen: async () => () => undefined,
-    emit: async () => undefined,
-    convertFileSrc: (p) => p,
-    config: () => ({ apiUrl }) as ShellConfig,
-  };
-  setShellBackend(backend);
+/** An in-memory host answering the commands given (others are refused); apiUrl is configured. */
+function fakeHost(answers: Record<string, unknown>, apiUrl = "https://api.test") {
+  const host = new MemoryBackend({ config: { apiUrl } });
+  for (const [cmd, answer] of Object.entries(answers)) host.onCommand(cmd, () => answer);
+  host.onCommand("plugin:log|log", () => null);
+  host.onHttp(() => {
+    throw "network unreachable";
+  });
+  ({ uninstall } = installMemoryShell(host));
   return {
-    of: (cmd: string) => calls.filter((c) => c.cmd === cmd),
-    logLines: () => logFile.split("\n").filter(Boolean),
+    host,
+    of: (cmd: string) => host.calls.filter((c) => c.cmd === cmd),
+    logLines: () =>
+      host
+        .list(join(host.dataDir, "logs"))
+        .flatMap((file) => (host.readText(file) ?? "").split("\n"))
+        .filter(Boolean),
   };
 }
 
@@ -55,13 +41,14 @@ const machine = {
 beforeEach(() => {
   resetLoggerState();
   localStorage.clear();
-  window.__STOWMARK__ = {} as NonNullable<Window["__STOWMARK__"]>;
   vi.mocked(reportException).mockClear();
 });
 
-afterEach(() => {
-  setShellBackend(null);
-  delete window.__STOWMARK__;
+afterEach(async () => {
+  // Log lines the code does not wait for finish before the host goes away.
+  await new Promise((r) => setTimeout(r, 0));
+  uninstall?.();
+  uninstall = null;
 });
 
 describe("device identity", () => {
@@ -103,11 +90,8 @@ describe("device identity", () => {
 
 describe("trackAnalytic", () => {
   it("posts the event with the device and app version to the API server", async () => {
-    const host = fakeHost({
-      ...machine,
-      get_device_unique_id: "hw-1",
-      "plugin:http|fetch": { status: 200, headers: {}, body: "" },
-    });
+    const host = fakeHost({ ...machine, get_device_unique_id: "hw-1" });
+    host.host.onHttp(() => ({ status: 200, headers: {}, body: "" }));
     await trackAnalytic("debugMode", true);
     const [request] = host.of("plugin:http|fetch");
     expect(request.args).toMatchObject({
@@ -136,11 +120,8 @@ describe("trackAnalytic", () => {
     ["the network is down", undefined, "undefined"],
     ["the server refuses", { status: 503, headers: {}, body: "busy" }, '"busy"'],
   ])("when %s, logs twice, reports and lets the caller go on", async (_name, reply, bodyText) => {
-    const host = fakeHost({
-      ...machine,
-      get_device_unique_id: "hw-1",
-      ...(reply ? { "plugin:http|fetch": reply } : {}),
-    });
+    const host = fakeHost({ ...machine, get_device_unique_id: "hw-1" });
+    if (reply) host.host.onHttp(() => reply);
     await expect(trackAnalytic("animatedLayout", false)).resolves.toBeUndefined();
     const failures = host.logLines().filter((l) => l.includes("[Analytics] Failed to send 'animatedLayout' analytics"));
     expect(failures).toHaveLength(2);

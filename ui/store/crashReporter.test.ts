@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import * as Sentry from "@sentry/browser";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { setShellBackend, type InvokeArgs, type ShellBackend, type ShellConfig } from "../shell/core";
+import { installMemoryShell, MemoryBackend } from "../shell/testing/memoryBackend";
 import {
   attachAppStore,
   createHostBridge,
@@ -13,34 +13,25 @@ import {
 type Envelope = Parameters<ReturnType<typeof Sentry.createTransport>["send"]>[0];
 
 const HOME = "/home/ada";
+let uninstall: (() => void) | null = null;
 
-/** A host that answers the shell's facts and records what reaches the report bridge. */
+/** An in-memory host that answers the shell's facts; `refuse` makes commands fail. */
 function fakeHost(refuse: Set<string> = new Set()) {
-  const calls: { cmd: string; args: InvokeArgs }[] = [];
+  const host = new MemoryBackend({ homeDir: HOME, dataDir: `${HOME}/.local/share/app` });
   const facts: Record<string, unknown> = {
     "plugin:app|shell_version": "0.4.0",
     "plugin:os|os_type": "Linux",
     "plugin:os|platform": "linux",
     "plugin:os|version": "12",
     "plugin:os|arch": "x86_64",
-    "plugin:path|resolve_directory": HOME,
+    "plugin:sentry|envelope": null,
+    "plugin:sentry|breadcrumb": null,
   };
-  const config = { appName: "Stowmark", version: "1.2.3", platform: "linux" } as ShellConfig;
-  const backend: ShellBackend = {
-    invoke: async <T>(cmd: string, args: InvokeArgs = {}) => {
-      calls.push({ cmd, args });
-      if (refuse.has(cmd)) throw `refused ${cmd}`;
-      return (cmd in facts ? facts[cmd] : null) as T;
-    },
-    invokeBinary: async () => {
-      throw "not used";
-    },
-    listen: async () => () => undefined,
-    emit: async () => undefined,
-    convertFileSrc: (p) => p,
-    config: () => config,
-  };
-  return { backend, calls, of: (cmd: string) => calls.filter((c) => c.cmd === cmd) };
+  for (const [cmd, answer] of Object.entries(facts)) host.onCommand(cmd, () => answer);
+  host.setConfig({ appName: "Stowmark", version: "1.2.3", platform: "linux" });
+  host.fault = (cmd) => (refuse.has(cmd) ? `refused ${cmd}` : undefined);
+  ({ uninstall } = installMemoryShell(host));
+  return { of: (cmd: string) => host.calls.filter((c) => c.cmd === cmd) };
 }
 
 const envelope = (id: string): Envelope => [
@@ -49,7 +40,8 @@ const envelope = (id: string): Envelope => [
 ];
 
 afterEach(() => {
-  setShellBackend(null);
+  uninstall?.();
+  uninstall = null;
   vi.restoreAllMocks();
 });
 
@@ -57,7 +49,6 @@ describe("the bridge to the host", () => {
   it("hands envelopes over as text and stops for good after the first failure", async () => {
     const refuse = new Set<string>();
     const host = fakeHost(refuse);
-    setShellBackend(host.backend);
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const bridge = createHostBridge();
     const transport = bridge.makeTransport({ recordDroppedEvent: vi.fn() });
@@ -84,7 +75,6 @@ describe("the bridge to the host", () => {
 
   it("hands breadcrumbs over, keeps none, and skips the bridge's own requests", async () => {
     const host = fakeHost();
-    setShellBackend(host.backend);
     const bridge = createHostBridge();
     const urls = [
       "ipc://localhost/get_session_uuid",
@@ -106,7 +96,6 @@ describe("the bridge to the host", () => {
 
   it("hands over breadcrumbs whose data cannot be written as JSON", async () => {
     const host = fakeHost();
-    setShellBackend(host.backend);
     const bridge = createHostBridge();
     const loop: Record<string, unknown> = { n: 10n };
     loop.loop = loop;
@@ -126,7 +115,6 @@ it("writes the home folder as ~ in every string", () => {
 
 it("sends every report through the host, enriched, without personal data or the home folder", async () => {
   const host = fakeHost();
-  setShellBackend(host.backend);
   attachAppStore({
     getState: () => ({
       loaded: true,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellBackend, type InvokeArgs, type ShellBackend } from "../shell/core";
+import { installMemoryShell, MemoryBackend } from "../shell/testing/memoryBackend";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 vi.mock("./logger", () => ({ error: vi.fn(async () => undefined) }));
@@ -9,30 +9,21 @@ import { attachAppStore, type AppStoreView } from "./crashReporter";
 import { handleUIError, installGlobalErrorHandlers, RESTART_DELAY_MS } from "./errorHandling";
 import { error } from "./logger";
 
-let commands: string[];
+let host: MemoryBackend;
+let uninstall: () => void;
+const commands = () => host.calls.map((c) => c.cmd);
 
 beforeEach(() => {
-  commands = [];
-  const backend: ShellBackend = {
-    invoke: async <T>(cmd: string, _args?: InvokeArgs) => {
-      commands.push(cmd);
-      return null as T;
-    },
-    invokeBinary: async () => null as never,
-    listen: async () => () => undefined,
-    emit: async () => undefined,
-    convertFileSrc: (p) => p,
-    config: () => null,
-  };
-  setShellBackend(backend);
+  host = new MemoryBackend();
+  host.onCommand("plugin:process|restart", () => null);
+  ({ uninstall } = installMemoryShell(host));
   vi.mocked(toast.error).mockClear();
   vi.mocked(error).mockClear();
 });
 
 afterEach(() => {
-  setShellBackend(null);
+  uninstall();
   attachAppStore(null);
-  delete window.__STOWMARK__;
   vi.useRealTimers();
 });
 
@@ -72,12 +63,12 @@ describe("handleUIError", () => {
     ["outside the app", false, []],
   ])("with restart, relaunches after 5 s only %s", async (_name, inShell, expected) => {
     vi.useFakeTimers();
-    if (inShell) window.__STOWMARK__ = {} as NonNullable<Window["__STOWMARK__"]>;
+    if (!inShell) delete window.__STOWMARK__;
     handleUIError("[ErrorHandler] Boundary caught", new Error("x"), true);
     await vi.advanceTimersByTimeAsync(RESTART_DELAY_MS - 1);
-    expect(commands).toEqual([]);
+    expect(commands()).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(commands).toEqual(expected);
+    expect(commands()).toEqual(expected);
   });
 });
 
@@ -103,6 +94,6 @@ describe("global handlers", () => {
     ]);
     expect(vi.mocked(error).mock.calls[0]).toEqual(["[GlobalErrorHandler] Unhandled error", thrown]);
     expect(toast.error).not.toHaveBeenCalled();
-    expect(commands).toEqual([]);
+    expect(commands()).toEqual([]);
   });
 });

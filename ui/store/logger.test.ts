@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellBackend, type EventHandler, type InvokeArgs, type ShellBackend } from "../shell/core";
+import { join } from "../shell/path";
+import { installMemoryShell, MemoryBackend } from "../shell/testing/memoryBackend";
 
 vi.mock("./crashReporter", () => ({ reportException: vi.fn() }));
 import { reportException } from "./crashReporter";
@@ -15,80 +16,26 @@ import {
   warn,
 } from "./logger";
 
-/** Just enough of the host for the logger: files under the data folder, the log, events. */
-function fakeHost() {
-  const files = new Map<string, string>();
-  const folders = new Set<string>();
-  const hostLog: { level: number; message: string }[] = [];
-  const listeners = new Map<string, EventHandler<unknown>>();
-  let failWrites = false;
-  const answer = (cmd: string, args: InvokeArgs): unknown => {
-    const path = String(args.path);
-    switch (cmd) {
-      case "plugin:fs|exists":
-        return folders.has(path) || files.has(path);
-      case "plugin:fs|mkdir":
-        folders.add(path);
-        return null;
-      case "plugin:fs|write_text_file":
-        if (failWrites) throw "disk full";
-        if (!folders.has(path.slice(0, path.lastIndexOf("/")))) throw `no folder for ${path}`;
-        files.set(path, (args.append ? (files.get(path) ?? "") : "") + String(args.contents));
-        return null;
-      case "plugin:log|log":
-        hostLog.push({ level: Number(args.level), message: String(args.message) });
-        return null;
-      default:
-        throw `unexpected command ${cmd}`;
-    }
-  };
-  const backend: ShellBackend = {
-    // A turn of the event loop per call, as with the real channel, so calls interleave.
-    invoke: async <T>(cmd: string, args: InvokeArgs = {}) => {
-      await new Promise((r) => setTimeout(r, 0));
-      return answer(cmd, args) as T;
-    },
-    invokeBinary: async () => {
-      throw "not used";
-    },
-    listen: async <T>(event: string, handler: EventHandler<T>) => {
-      listeners.set(event, handler as EventHandler<unknown>);
-      return () => listeners.delete(event);
-    },
-    emit: async (event, payload) => listeners.get(event)?.({ event, payload }),
-    convertFileSrc: (p) => p,
-    config: () => null,
-  };
-  return {
-    backend,
-    files,
-    hostLog,
-    listeners,
-    failWrites: () => {
-      failWrites = true;
-    },
-    lines: (file: string) => (files.get(file) ?? "").split("\n").filter(Boolean),
-  };
-}
+let host: MemoryBackend;
+let hostLog: { level: number; message: string }[];
+let uninstall: () => void;
 
-let host: ReturnType<typeof fakeHost>;
-
-function enterShell(inside: boolean) {
-  if (inside) window.__STOWMARK__ = {} as NonNullable<Window["__STOWMARK__"]>;
-  else delete window.__STOWMARK__;
-}
+const lines = (file: string) => (host.readText(join(host.dataDir, file)) ?? "").split("\n").filter(Boolean);
 
 beforeEach(() => {
   resetLoggerState();
-  host = fakeHost();
-  setShellBackend(host.backend);
-  enterShell(true);
+  host = new MemoryBackend();
+  hostLog = [];
+  host.onCommand("plugin:log|log", (args) => {
+    hostLog.push({ level: Number(args.level), message: String(args.message) });
+    return null;
+  });
+  ({ uninstall } = installMemoryShell(host));
   vi.mocked(reportException).mockClear();
 });
 
 afterEach(() => {
-  setShellBackend(null);
-  enterShell(false);
+  uninstall();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -174,62 +121,60 @@ describe("log lines", () => {
     await info("x", 1);
     vi.setSystemTime(start + 2500);
     await info("x", 1);
-    expect(host.lines("logs/2024-05-06.log")).toEqual([
+    expect(lines("logs/2024-05-06.log")).toEqual([
       "[2024-05-06T23:59:57.250Z] [INFO] x 1",
       "[2024-05-06T23:59:59.750Z] [INFO] x 1",
     ]);
-    expect(host.hostLog).toEqual([
+    expect(hostLog).toEqual([
       { level: 3, message: "x 1" },
       { level: 3, message: "x 1" },
     ]);
     // The same text with other values is another line.
     vi.setSystemTime(start + 3000);
     await info("x", 2);
-    expect(host.lines("logs/2024-05-07.log")).toEqual(["[2024-05-07T00:00:00.250Z] [INFO] x 2"]);
+    expect(lines("logs/2024-05-07.log")).toEqual(["[2024-05-07T00:00:00.250Z] [INFO] x 2"]);
   });
 
   it("keeps every line of concurrent calls, in call order, at their levels", async () => {
     await Promise.all([debug("d", 1), info("i"), warn("w"), error("e"), info("i2")]);
     const today = `logs/${new Date().toISOString().slice(0, 10)}.log`;
-    expect(host.lines(today).map((l) => l.replace(/^\[[^\]]+\] /, ""))).toEqual([
+    expect(lines(today).map((l) => l.replace(/^\[[^\]]+\] /, ""))).toEqual([
       "[DEBUG] d 1",
       "[INFO] i",
       "[WARN] w",
       "[ERROR] e",
       "[INFO] i2",
     ]);
-    expect(host.hostLog.map((r) => r.level)).toEqual([2, 3, 4, 5, 3]);
+    expect(hostLog.map((r) => r.level)).toEqual([2, 3, 4, 5, 3]);
   });
 
   it("drops a call while one with the same text is running", async () => {
     await Promise.all([info("same", 1), info("same", 2), debug("dbg", 1), debug("dbg", 2)]);
-    expect(host.hostLog.map((r) => r.message)).toEqual(["same 1", "dbg 1", "dbg 2"]);
+    expect(hostLog.map((r) => r.message)).toEqual(["same 1", "dbg 1", "dbg 2"]);
   });
 
   it("reports a failed write to the console and passes nothing to the host", async () => {
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    host.failWrites();
+    host.fault = (cmd) => (cmd === "plugin:fs|write_text_file" ? "disk full" : undefined);
     await warn("lost");
     expect(consoleError).toHaveBeenCalledWith("[LogManager] Failed to write to log file:", "disk full");
-    expect(host.hostLog).toEqual([]);
+    expect(hostLog).toEqual([]);
   });
 
   it("outside the app shows errors in the console instead of the host log", async () => {
-    enterShell(false);
+    delete window.__STOWMARK__;
+    const listen = vi.spyOn(host, "listen");
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
     await error("[save] failed", 42);
     expect(consoleError).toHaveBeenCalledWith("[save] failed 42");
-    expect(host.hostLog).toEqual([]);
-    expect(host.listeners.size).toBe(0);
+    expect(hostLog).toEqual([]);
+    expect(listen).not.toHaveBeenCalled();
   });
 
   it("echoes the host's log stream in the console without colour escapes", async () => {
     await info("start");
     const consoleWarn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    host.listeners.get("log://log")?.({
-      event: "log://log",
-      payload: { level: 4, message: "\x1b[33mWARN\x1b[0m disk almost full" },
-    });
+    host.dispatch("log://log", { level: 4, message: "\x1b[33mWARN\x1b[0m disk almost full" });
     expect(consoleWarn).toHaveBeenCalledWith("WARN disk almost full");
   });
 });
