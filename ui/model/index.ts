@@ -9,3 +9,4 @@ export * from "./texts";
 export * from "./projectName";
 export * from "./uuids";
 export * from "./sidebarSteps";
+export type * from "./results";

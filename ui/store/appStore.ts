@@ -1,0 +1,28 @@
+// The application store: one flat record merged from the slices.
+import { create } from "zustand";
+import { createArtSlice } from "./artSlice";
+import { attachAppStore } from "./crashReporter";
+import { createEditingSlice } from "./editingSlice";
+import { createImportSlice } from "./importSlice";
+import { createMessageSlice } from "./messageSlice";
+import { createPackagingSlice } from "./packagingSlice";
+import { createProjectSlice } from "./projectSlice";
+import { createSessionSlice } from "./sessionSlice";
+import { createSettingsSlice } from "./settingsSlice";
+import { createSkinSlice } from "./skinSlice";
+import type { AppState } from "./storeTypes";
+
+export const useAppStore = create<AppState>()((...store) => ({
+  ...createSessionSlice(...store),
+  ...createProjectSlice(...store),
+  ...createEditingSlice(...store),
+  ...createPackagingSlice(...store),
+  ...createArtSlice(...store),
+  ...createSettingsSlice(...store),
+  ...createSkinSlice(...store),
+  ...createImportSlice(...store),
+  ...createMessageSlice(...store),
+}));
+
+// Crash reports and the error handler read the settings and the project from here.
+attachAppStore(useAppStore);

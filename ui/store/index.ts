@@ -1,0 +1,11 @@
+// The application store and what its users need besides it.
+export { useAppStore } from "./appStore";
+export { useStepsStore } from "./stepsStore";
+export { initializeApp, loadRemoteData } from "./startup";
+export type { AppState } from "./storeTypes";
+export type { LogEntry, LogType, SessionRecord } from "./sessionSlice";
+export type { VersionOption } from "./versions";
+export type { Changelog } from "./changelogs";
+export { ImportStatus, DEFAULT_IMPORT_STATE, freshImportState } from "./importState";
+export type { ImportState, ImportFlags, ImportStatuses } from "./importState";
+export { writeFileAtomic } from "./atomicWrite";

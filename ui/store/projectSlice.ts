@@ -1,0 +1,121 @@
+// The project slice: the current project, its file on disk and starting afresh.
+import type { Project } from "../model/types";
+import { isShellApp } from "../shell/core";
+import { exists, mkdir, readFile, remove } from "../shell/fs";
+import { basename } from "../shell/path";
+import { writeFileAtomic } from "./atomicWrite";
+import { projectFilePath, projectFolder } from "./dataPaths";
+import { toJson } from "./jsonFiles";
+import { homeSidebarSteps, useStepsStore } from "./stepsStore";
+import type { SliceCreator } from "./storeTypes";
+
+/** Kept for older screens; the steps store is what the editor uses. */
+export interface LegacySidebarSteps {
+  title: string[];
+  stepsPath: string[];
+  color: string;
+}
+
+export interface ProjectSlice {
+  project: Project | null;
+  importedOrEditedProject: boolean;
+  steps: number[];
+  currentStep: number;
+  sidebarSteps: LegacySidebarSteps;
+  saveProject(): Promise<void>;
+  startFreshProject(): Promise<void>;
+  setProject(project: Project | null): void;
+  setImportedOrEditedProject(value: boolean): void;
+  importImageFile(path: string): Promise<File | null>;
+  debugProject(): void;
+}
+
+const RULE = "-".repeat(50);
+
+export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
+  project: null,
+  importedOrEditedProject: false,
+  steps: [0],
+  currentStep: 0,
+  sidebarSteps: { ...homeSidebarSteps(), color: "#FDFEFE" },
+
+  async saveProject() {
+    const project = get().project;
+    get().addDebug("[DEBUG] [saving] [saveProject] → Saving Project | ", project?.uuid);
+    if (!isShellApp() || !get().loadedSession || !project) return;
+    if (!project.uuid) {
+      get().addWarn("[saving] [saveProject] → The project has no id, the project file was not written");
+      return;
+    }
+    const folder = await projectFolder(project.uuid);
+    if (!(await exists(folder))) await mkdir(folder, { recursive: true });
+    const saved: Project = { ...project, dateUpdated: Date.now() };
+    set({ project: saved });
+    await writeFileAtomic(await projectFilePath(saved.uuid), toJson(saved));
+  },
+
+  async startFreshProject() {
+    const project = get().project;
+    if (project) {
+      set({ importedOrEditedProject: false });
+      if (isShellApp() && project.uuid) {
+        const folder = await projectFolder(project.uuid);
+        if (await exists(folder)) await remove(folder, { recursive: true });
+      }
+    }
+    get().resetSession();
+    useStepsStore.getState().setDefaultState();
+    await get().saveAllData();
+  },
+
+  setProject: (project) => set({ project }),
+  setImportedOrEditedProject: (importedOrEditedProject) => set({ importedOrEditedProject }),
+
+  async importImageFile(path) {
+    try {
+      const bytes = await readFile(path);
+      // The content type is fixed: callers only display the image or re-encode it.
+      return new File([bytes as Uint8Array<ArrayBuffer>], basename(path), { type: "image/png" });
+    } catch (err) {
+      get().addError("[read] [importImageFile] → Error reading file", err);
+      return null;
+    }
+  },
+
+  debugProject() {
+    const { addDebug, sessionUUID, project } = get();
+    const arts = project?.arts;
+    const lines: Array<[string, ...unknown[]]> = [
+      [RULE],
+      ["Debugging the context:"],
+      [RULE],
+      ["Session:"],
+      [RULE],
+      ["uuid: ", sessionUUID],
+      ["project: ", project ?? "null"],
+      [RULE],
+      ["Project:"],
+      [RULE],
+      ["pack_type: ", project?.packType],
+      ["world_pack: ", project?.worldPack],
+      ["skin_pack: ", project?.skinPack],
+      ["texture_pack: ", project?.texturePack],
+      ["current_step: ", useStepsStore.getState().currentStep],
+      [RULE],
+      ["Arts: "],
+      ["Key art: ", arts?.keyArt],
+      ["Partner art: ", arts?.partnerArt],
+      ["Panorama: ", arts?.panorama],
+      ["Marketing arts: ", arts?.marketingArts],
+      ["Store arts: ", arts?.storeArts],
+      ["Pack icon: ", arts?.packIcon],
+      ["World icon: ", arts?.worldIcon],
+      ["Resource pack icon: ", arts?.resourcePackIcon],
+      ["Behavior pack icon: ", arts?.behaviorPackIcon],
+      [RULE],
+      ["Debugging the context finished"],
+      [RULE],
+    ];
+    for (const [message, ...values] of lines) addDebug(message, ...values);
+  },
+});
