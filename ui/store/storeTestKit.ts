@@ -1,0 +1,46 @@
+// Helpers for store tests: a fresh store on an in-memory host, and a way to let timers run.
+import { vi } from "vitest";
+import { installMemoryShell, MemoryBackend } from "../shell/testing/memoryBackend";
+import { useAppStore } from "./appStore";
+import { useStepsStore } from "./stepsStore";
+import type { AppState } from "./storeTypes";
+
+export const DATA = "/home/tester/.local/share/StowmarkByLarkspan";
+export const SESSION = "6b3b7d52-2b4c-4f0e-9a51-3c8f1f7e2d10";
+
+const initialApp: AppState = useAppStore.getState();
+const initialSteps = useStepsStore.getState();
+
+export interface Harness {
+  backend: MemoryBackend;
+  uninstall: () => void;
+}
+
+/** A fresh store on an in-memory host that answers `get_session_uuid` with SESSION. */
+export function freshStore(backend = new MemoryBackend({ dataDir: DATA })): Harness {
+  useAppStore.setState(initialApp, true);
+  useStepsStore.setState(initialSteps, true);
+  backend.onCommand("get_session_uuid", () => SESSION);
+  backend.onCommand("plugin:os|locale", () => "en-US");
+  return installMemoryShell(backend);
+}
+
+/** The host's first session file, as it writes it at start. */
+export function writeHostSession(backend: MemoryBackend, uuid = SESSION): void {
+  backend.mkdirs(`${DATA}/Sessions/${uuid}`);
+  backend.writeText(
+    `${DATA}/Sessions/${uuid}/session.json`,
+    JSON.stringify({ uuid, date: "2026-12-15 02:00:00", changed: false, app_data_path: DATA }),
+  );
+}
+
+/** Advances fake time in small steps until `work` settles (settings saves wait 500 ms). */
+export async function settle<T>(work: Promise<T>, stepMs = 100): Promise<T> {
+  let done = false;
+  work.then(
+    () => (done = true),
+    () => (done = true),
+  );
+  for (let i = 0; !done && i < 10_000; i++) await vi.advanceTimersByTimeAsync(stepMs);
+  return work;
+}
