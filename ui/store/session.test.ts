@@ -1,0 +1,169 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CreationType, PackType } from "../model/enums";
+import { DEFAULT_SKIN_PACK, emptyArts, emptyPaths, fromTemplate } from "../model/templates";
+import type { Project, SkinPackRecord } from "../model/types";
+import type { MemoryBackend } from "../shell/testing/memoryBackend";
+import { useAppStore } from "./appStore";
+import { error as logError } from "./logger";
+import { DATA, SESSION, freshStore, settle, writeHostSession } from "./storeTestKit";
+import { useStepsStore } from "./stepsStore";
+
+vi.mock("./logger", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("./logger")>()),
+  debug: vi.fn(async () => undefined),
+  info: vi.fn(async () => undefined),
+  warn: vi.fn(async () => undefined),
+  error: vi.fn(async () => undefined),
+}));
+vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+
+const SESSION_FILE = `${DATA}/Sessions/${SESSION}/session.json`;
+const PROJECT_ID = "0f8e2c1a-5b6d-4e7f-8a9b-1c2d3e4f5a6b";
+
+let backend: MemoryBackend;
+let uninstall: () => void;
+const state = () => useAppStore.getState();
+
+function skinProject(): Project {
+  return {
+    uuid: PROJECT_ID,
+    packType: PackType.SKIN,
+    addonPack: null,
+    dateCreated: 1,
+    dateUpdated: 1,
+    worldPack: null,
+    dynamicWorldPack: null,
+    skinPack: fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK),
+    texturePack: null,
+    arts: emptyArts(),
+    paths: emptyPaths(),
+    packAnalysis: null,
+    initialAnalyzeResult: null,
+    creationType: CreationType.NEW,
+  };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2026-12-15T10:00:00Z"));
+  vi.clearAllMocks();
+  ({ backend, uninstall } = freshStore());
+});
+afterEach(() => {
+  uninstall();
+  vi.useRealTimers();
+});
+
+describe("session and project files", () => {
+  it("nothing is written before the session is loaded", async () => {
+    state().setProject(skinProject());
+    await state().saveAllData();
+    await state().saveSession();
+    await state().saveProject();
+    expect(backend.writes()).toEqual([]);
+  });
+
+  it("the session file keeps the host's members and appends the project, indented by four", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    expect(state().session).toEqual({ uuid: SESSION, date: "2026-12-15 02:00:00", changed: false, app_data_path: DATA });
+    expect(backend.writes()).toEqual([]);
+
+    const project = { ...skinProject(), arts: { ...emptyArts(), keyArt: { path: "k.jpg", url_blob_path: "blob:k", virtual_path: "", file: new File([], "k.jpg") } } };
+    state().setProject(project);
+    await state().saveAllData();
+    const saved = { ...project, dateUpdated: Date.now(), arts: { ...project.arts, keyArt: { ...project.arts.keyArt, file: {} } } };
+    expect(backend.readText(SESSION_FILE)).toBe(
+      JSON.stringify({ uuid: SESSION, date: "2026-12-15 02:00:00", changed: false, app_data_path: DATA, project }, (k, v) => (v instanceof File ? {} : v), 4),
+    );
+    expect(backend.readText(`${DATA}/Projects/${PROJECT_ID}/project.json`)).toBe(JSON.stringify(saved));
+    expect(state().project?.dateUpdated).toBe(Date.now());
+  });
+
+  it("a missing session file is written with the project only", async () => {
+    await state().loadSession();
+    expect(backend.readText(SESSION_FILE)).toBe('{\n    "project": null\n}');
+    expect(state().loadedSession).toBe(true);
+  });
+
+  it("an unreadable session file leaves the session empty and is overwritten on the next save", async () => {
+    backend.mkdirs(`${DATA}/Sessions/${SESSION}`);
+    backend.writeText(SESSION_FILE, "{broken");
+    await state().loadSession();
+    expect(state().session).toBeNull();
+    await state().saveSession();
+    expect(backend.readText(SESSION_FILE)).toBe('{\n    "project": null\n}');
+  });
+
+  it("never writes Sessions/session.json: without a session id it asks the host again before saving", async () => {
+    let answer: unknown = null;
+    backend.onCommand("get_session_uuid", () => answer);
+    await state().loadSession();
+    expect(state()).toMatchObject({ loadedSession: true, sessionUUID: "" });
+    await state().saveSession();
+    expect(backend.writes()).toEqual([]);
+
+    answer = SESSION;
+    await state().saveSession();
+    expect(state().sessionUUID).toBe(SESSION);
+    expect(backend.readText(SESSION_FILE)).toBe('{\n    "project": null\n}');
+    expect(backend.has(`${DATA}/Sessions/session.json`)).toBe(false);
+  });
+
+  it("a project without an id is never written", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    state().setProject({ ...skinProject(), uuid: "" });
+    await state().saveProject();
+    expect(backend.writes()).toEqual([]);
+    expect(backend.has(`${DATA}/Projects/project.json`)).toBe(false);
+  });
+});
+
+describe("resetting", () => {
+  it("startFreshProject removes the project folder, resets, and writes the session file", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    state().setProject(skinProject());
+    await state().saveAllData();
+    useStepsStore.getState().setSidebarSteps(PackType.SKIN);
+    useStepsStore.getState().setCurrentStep(2);
+    const art = { path: `${DATA}/Assets/defaultPartnerArt.jpg`, url_blob_path: "", virtual_path: "" };
+    useAppStore.setState({ defaultPartnerArt: art, defaultPartnerArtEnabled: true, packaging: true });
+
+    await state().startFreshProject();
+    expect(backend.has(`${DATA}/Projects/${PROJECT_ID}`)).toBe(false);
+    expect(state()).toMatchObject({ project: null, packType: "none", packaging: false, defaultPartnerArt: art, defaultPartnerArtEnabled: true });
+    expect(state().skin.name).toBe("Steve");
+    expect(useStepsStore.getState()).toMatchObject({ currentStep: 0, sidebarSteps: { title: ["packType"], stepsPath: ["/"] }, steps: 4 });
+    expect(JSON.parse(backend.readText(SESSION_FILE)!).project).toBeNull();
+  });
+
+  it("startFreshProject without a project still resets and writes the session file", async () => {
+    await state().loadSession();
+    backend.writeText(SESSION_FILE, "{}");
+    state().addInfo("old line");
+    await state().startFreshProject();
+    expect(state().outputLogs.map((entry) => entry.message)).not.toContain("[INFO] old line");
+    expect(backend.readText(SESSION_FILE)).toBe('{\n    "project": null\n}');
+  });
+});
+
+describe("in-app log", () => {
+  it("passes every value to the logger and keeps a formatted entry", () => {
+    state().addError("[x] [y] → failed", { code: 2 });
+    state().addLogByType("TRACE", "ignored");
+    state().addLogByType("WARN", "careful");
+    expect(logError).toHaveBeenCalledWith("[x] [y] → failed", { code: 2 });
+    expect(state().outputLogs.map(({ type, message }) => ({ type, message }))).toEqual([
+      { type: "ERROR", message: '[ERROR] [x] [y] → failed {\n  "code": 2\n}' },
+      { type: "WARN", message: "[WARN] careful" },
+    ]);
+  });
+
+  it("times work with start and end lines", async () => {
+    const work = () => new Promise<string>((resolve) => setTimeout(() => resolve("done"), 61_500));
+    expect(await settle(state().executePerformanceTest("INFO", "zip", work), 500)).toBe("done");
+    expect(state().outputLogs.map((entry) => entry.message)).toEqual(["[INFO] zip [START]", "[INFO] zip [END] 1m : 1s : 500ms"]);
+  });
+});
