@@ -23,6 +23,7 @@ import {
   type PackText,
   type Project,
   type SkinPackRecord,
+  type WorldContainer,
 } from ".";
 
 const text = (packTextLanguage: string, packName = "", packDescription = ""): PackText => ({
@@ -143,10 +144,10 @@ describe("project name", () => {
 describe("templates", () => {
   it("are frozen and every copy is independent", () => {
     expect(Object.isFrozen(DEFAULT_WORLD_PACK.world!.texts[0])).toBe(true);
-    const first = fromTemplate<typeof DEFAULT_WORLD_PACK & object>(DEFAULT_WORLD_PACK);
+    const first = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
     first.world!.texts[0].packName = "Edited";
     first.world!.manifest.header.version!.push(9);
-    const second = fromTemplate<typeof DEFAULT_WORLD_PACK & object>(DEFAULT_WORLD_PACK);
+    const second = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
     expect(second.world!.texts[0].packName).toBe("");
     expect(second.world!.manifest.header.version).toEqual([1, 0, 0]);
   });
