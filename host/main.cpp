@@ -1,0 +1,63 @@
+// Process entry: command-line subcommands, or the desktop app.
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "cli.h"
+#include "runtime/worker_pool.h"
+#include "shell/app_shell.h"
+
+namespace {
+
+[[noreturn]] void panic(const std::string& message) {
+  std::cerr << "thread 'main' panicked: " << message << std::endl;
+  std::exit(101);
+}
+
+bool has_flag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto status = stowmark::run_cli(args)) return *status;
+
+  // 1. The runtime for background host work (the session task).
+  stowmark::runtime::WorkerPool runtime(2);
+  if (!runtime.started()) panic("Failed building the Runtime");
+  stowmark::runtime::set_main_runtime(&runtime);
+
+  // 4. The services, in the shell's order.
+  stowmark::shell::ServiceRegistry services;
+  stowmark::get_app_builder(services);
+
+  // 5. Materialise the embedded context on a big-stack helper thread.
+  bool context_ok = false;
+  const bool started = stowmark::runtime::run_on_big_stack_thread([&] {
+    GBytes* index = g_resources_lookup_data("/ui/index.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    context_ok = index != nullptr;
+    if (index) g_bytes_unref(index);
+  });
+  if (!started) panic("unable to create thread with 8MiB stack");
+  if (!context_ok) {
+    std::cerr << "error while building the application context: the embedded pages are missing"
+              << std::endl;
+    return 101;
+  }
+
+  // 6. Run the shell until the window closes or the page asks to exit.
+  stowmark::shell::ShellOptions options;
+  options.automation = has_flag(argc, argv, "--automation");
+  options.startup_hook = stowmark::run_startup_hook;
+  return stowmark::shell::run_shell(services, options, argc, argv);
+}

@@ -1,0 +1,105 @@
+// File-system service. Every call is checked by the host against the app's scope.
+import { invoke, invokeBinary } from "./core";
+
+/** Folders relative paths can be resolved against. */
+export enum BaseDirectory {
+  AppData = "AppData",
+  AppLocalData = "AppLocalData",
+  Download = "Download",
+}
+
+export interface FsOptions {
+  baseDir?: BaseDirectory;
+}
+
+export interface DirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
+
+/** One entry of a recursive listing; `path` is relative to the listed folder, "/"-separated. */
+export interface TreeEntry extends DirEntry {
+  path: string;
+  size: number;
+}
+
+export interface FileInfo {
+  size: number;
+  /** Modification time in milliseconds since the epoch. */
+  mtime: number;
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+}
+
+const fsCall = <T>(op: string, args: Record<string, unknown>) => invoke<T>(`plugin:fs|${op}`, args);
+
+export const exists = (path: string, o: FsOptions = {}) => fsCall<boolean>("exists", { path, ...o });
+
+export const readFile = (path: string, o: FsOptions = {}) =>
+  fsCall<Uint8Array>("read_file", { path, ...o });
+
+export const readTextFile = (path: string, o: FsOptions = {}) =>
+  fsCall<string>("read_text_file", { path, ...o });
+
+export const writeFile = (
+  path: string,
+  data: Uint8Array,
+  o: FsOptions & { append?: boolean } = {},
+) => invokeBinary<null>("plugin:fs|write_file", { path, ...o }, data);
+
+export const writeTextFile = (
+  path: string,
+  contents: string,
+  o: FsOptions & { append?: boolean } = {},
+) => fsCall<null>("write_text_file", { path, contents, ...o });
+
+/** Appends text in one host-side write, so concurrent appends never interleave mid-line. */
+export const appendTextFile = (path: string, contents: string, o: FsOptions = {}) =>
+  writeTextFile(path, contents, { ...o, append: true });
+
+export const mkdir = (path: string, o: FsOptions & { recursive?: boolean } = {}) =>
+  fsCall<null>("mkdir", { path, ...o });
+
+export const readDir = (path: string, o: FsOptions = {}) =>
+  fsCall<DirEntry[]>("read_dir", { path, ...o });
+
+/** Every entry below `path` in one call (symlinked folders are listed, not followed). */
+export const readDirRecursive = (path: string, o: FsOptions = {}) =>
+  fsCall<TreeEntry[]>("read_dir_recursive", { path, ...o });
+
+export const stat = (path: string, o: FsOptions = {}) => fsCall<FileInfo>("stat", { path, ...o });
+export const lstat = (path: string, o: FsOptions = {}) => fsCall<FileInfo>("lstat", { path, ...o });
+
+export const remove = (path: string, o: FsOptions & { recursive?: boolean } = {}) =>
+  fsCall<null>("remove", { path, ...o });
+
+export const rename = (oldPath: string, newPath: string, o: FsOptions = {}) =>
+  fsCall<null>("rename", { oldPath, newPath, ...o });
+
+export const copyFile = (fromPath: string, toPath: string, o: FsOptions = {}) =>
+  fsCall<null>("copy_file", { fromPath, toPath, ...o });
+
+/** A file opened for writing on the host; write pieces, then close. */
+export class FileHandle {
+  constructor(readonly rid: number) {}
+  write(data: Uint8Array): Promise<number> {
+    return invokeBinary<number>("plugin:fs|write", { rid: this.rid }, data);
+  }
+  close(): Promise<null> {
+    return invoke<null>("plugin:resources|close", { rid: this.rid });
+  }
+}
+
+export async function create(path: string, o: FsOptions = {}): Promise<FileHandle> {
+  return new FileHandle(await fsCall<number>("create", { path, ...o }));
+}
+
+export async function open(
+  path: string,
+  o: FsOptions & { write?: boolean; append?: boolean; create?: boolean; truncate?: boolean } = {},
+): Promise<FileHandle> {
+  return new FileHandle(await fsCall<number>("open", { path, ...o }));
+}
