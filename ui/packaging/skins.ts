@@ -1,27 +1,18 @@
 // Skin processing: masks, cleaning, model detection, naming and the built-in skins.
+import type { SkinEntry } from "../model/types";
+
 export { loadMasks, getSkinMask } from "./skinMasks";
 export { applyLayoutMask, cleanUnusedPixels, detectSkinType } from "./skinPixels";
 export type { SkinDescription, SkinType } from "./skinPixels";
 export { formatLocalizationSkinName, formatSkinFilePath, getSkinDefaultName } from "./skinNames";
 export type { SkinNameTexts } from "./skinNames";
 
-/** The fields of a skin entry that the built-in skins fill in. */
-export interface BuiltInSkin {
-  readonly name: string;
-  readonly file_name: string;
-  /** The asset's URL as the page loads it; also used as the display URL. */
-  readonly file_path: string;
-  readonly url_blob_path: string;
-  readonly file?: File;
-  readonly price: "paid" | "free";
-  readonly model: "default" | "slim";
-}
-
+// Built-in skins have no file: both paths hold the asset's URL as the page loads it.
 const STEVE_SKIN_URL = "/images/steve_skin.png";
 const ALEX_SKIN_URL = "/images/alex_skin.png";
 
 /** Classic-armed placeholder, shown while a project has no skins. */
-export const STEVE_SKIN: BuiltInSkin = Object.freeze({
+export const STEVE_SKIN: Readonly<SkinEntry> = Object.freeze({
   file_name: "steve.png",
   name: "Steve",
   model: "default",
@@ -31,7 +22,7 @@ export const STEVE_SKIN: BuiltInSkin = Object.freeze({
 });
 
 /** Slim-armed placeholder. */
-export const ALEX_SKIN: BuiltInSkin = Object.freeze({
+export const ALEX_SKIN: Readonly<SkinEntry> = Object.freeze({
   file_name: "alex.png",
   name: "Alex",
   model: "slim",
