@@ -1,7 +1,7 @@
 // The editor's step list, kept apart from the application store.
 import { create } from "zustand";
 import type { PackType } from "../model/enums";
-import { getSidebarSteps, type SidebarSteps } from "../model/sidebarSteps";
+import { getSidebarSteps, type SidebarSteps } from "../packaging/validation/sidebarSteps";
 
 export interface StepsState {
   sidebarSteps: SidebarSteps | [];

@@ -15,7 +15,7 @@ describe("message catalogs", async () => {
   const without = (catalog: MessageCatalog, keys: Set<string>) => keysOf(catalog).filter((k) => !keys.has(k)).sort();
 
   it("English has the full key set, French adds thirteen, Spanish differs on purpose", () => {
-    expect(enKeys.size).toBe(514);
+    expect(enKeys.size).toBe(515);
     expect(without(en, new Set(keysOf(fr)))).toEqual([]);
     expect(without(fr, enKeys)).toEqual(
       [

@@ -1,0 +1,17 @@
+// Whether a texture pack can be packaged.
+import type { CheckResult } from "../../model/results";
+import type { PackRecord } from "../../model/types";
+
+const fail = (message: string): CheckResult => ({ success: false, message });
+
+export function checkTextureFilesAndForms(texturePack: PackRecord | null | undefined): CheckResult {
+  if (!texturePack) return fail("pack.errors.resourcePackUndefined");
+  if (!texturePack.texts?.length || texturePack.texts[0].packName === "") {
+    return fail("pack.errors.resourcePackNeedsName");
+  }
+  if ((texturePack.manifest?.header?.version ?? []).length === 0) return fail("pack.errors.resourcePackNeedsVersion");
+  const modules = texturePack.manifest?.modules ?? [];
+  if (modules.length === 0) return fail("pack.errors.resourcePackNeedsModules");
+  if (modules.some((module) => !module.type)) return fail("pack.errors.resourcePackModuleNeedsType");
+  return { success: true };
+}
