@@ -1,31 +1,30 @@
-import { StrictMode, useEffect, useState } from "react";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import "./styles/index.css";
+import * as imagesModule from "./packaging/images";
+import * as skinsModule from "./packaging/skins";
+import { App } from "./screens/App";
 import * as shell from "./shell";
+import { useAppStore, useStepsStore } from "./store";
+import * as analyticsModule from "./store/analytics";
+import { initCrashReporter } from "./store/crashReporter";
+import { installGlobalErrorHandlers } from "./store/errorHandling";
+import * as loggerModule from "./store/logger";
 import { exposeForTests } from "./testing/exposeForTests";
 
 exposeForTests("shell", shell);
+exposeForTests("store", { useAppStore, useStepsStore });
+exposeForTests("images", imagesModule);
+exposeForTests("skins", skinsModule);
+exposeForTests("logger", loggerModule);
+exposeForTests("analytics", analyticsModule);
 
-// Placeholder start page until the application shell lands: proves the host round trip.
-function StartPage() {
-  const [menuAction, setMenuAction] = useState<string | null>(null);
-  useEffect(() => {
-    const pending = shell.listen<string>("menu-action", (e) => setMenuAction(e.payload));
-    return () => {
-      pending.then((unlisten) => unlisten());
-    };
-  }, []);
-  return (
-    <main style={{ fontFamily: "sans-serif", padding: 48, color: "#eee", background: "#1e1e1e", minHeight: "100vh" }}>
-      <h1>Stowmark By Larkspan</h1>
-      <p data-testid="route">{window.location.pathname}</p>
-      <p data-testid="shell">{shell.isShellApp() ? "desktop" : "browser"}</p>
-      <p data-testid="menu-action">{menuAction ?? ""}</p>
-    </main>
-  );
-}
+// Reports and handlers come first, so an error during the first render is caught too.
+initCrashReporter();
+installGlobalErrorHandlers();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <StartPage />
+    <App />
   </StrictMode>,
 );

@@ -2,6 +2,55 @@
 export default {
   content: ["./index.html", "./{screens,shell,store,packaging,model,text}/**/*.{ts,tsx}", "./*.tsx"],
   darkMode: "class",
-  theme: { extend: {} },
+  theme: {
+    extend: {
+      fontFamily: {
+        sans: ["Catamaran", "Catamaran Fallback", "Arial", "sans-serif"],
+      },
+      colors: {
+        raspberry: "rgb(199 27 119 / <alpha-value>)",
+        "night-skye": "rgb(36 50 106 / <alpha-value>)",
+        "artic-skye": "rgb(62 78 145 / <alpha-value>)",
+        "berry-blue": "rgb(42 100 176 / <alpha-value>)",
+        "nearly-black": "rgb(12 22 36 / <alpha-value>)",
+        // Accent of each pack-type tile.
+        pack: {
+          skin: "#f0b429",
+          world: "#3fae5a",
+          dynamicWorld: "#8b5cf6",
+          texture: "#ef6c35",
+          mashup: "#c71b77",
+        },
+        shape: {
+          purple: "#74008e",
+          yellow: "#d7b900",
+          magenta: "#c60077",
+          sky: "#55b0d4",
+          navy: "#1E3A8A",
+        },
+        warning: "#f5a524",
+        destructive: "#e5484d",
+        success: "#30a46c",
+        info: "#3e8ef7",
+      },
+      borderWidth: { 3: "3px", 6: "6px" },
+      boxShadow: {
+        block: "4px 4px 0 0 rgb(12 22 36)",
+        "block-sm": "2px 2px 0 0 rgb(12 22 36)",
+      },
+      keyframes: {
+        "modal-in": { from: { opacity: "0", transform: "translate(-50%, -50%) scale(0.95)" } },
+        "modal-out": { to: { opacity: "0", transform: "translate(-50%, -50%) scale(0.95)" } },
+        "fade-in": { from: { opacity: "0" } },
+        "fade-out": { to: { opacity: "0" } },
+      },
+      animation: {
+        "modal-in": "modal-in 200ms ease-out",
+        "modal-out": "modal-out 200ms ease-in forwards",
+        "fade-in": "fade-in 200ms ease-out",
+        "fade-out": "fade-out 200ms ease-in forwards",
+      },
+    },
+  },
   plugins: [],
 };
