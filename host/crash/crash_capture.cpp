@@ -90,9 +90,11 @@ pid_t spawn_companion(const char* exe, int child_end) {
   return rc == 0 ? pid : -1;
 }
 
+// The address is read through a volatile so the compiler cannot see the null write and
+// drop it as undefined behaviour.
 [[gnu::noinline]] void test_crash_segv() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 42;
+  volatile uintptr_t address = 0;
+  *reinterpret_cast<volatile int*>(address) = 42;
 }
 
 // Test builds only: crash on purpose right after capture starts, as STOWMARK_TEST_CRASH asks.
