@@ -1,0 +1,43 @@
+// Component folders of a project's working copy, and their removal. Pack paths come from
+// imports, so a folder is only removed when it lies strictly inside the output root.
+import { PackType } from "../../model/enums";
+import type { Project } from "../../model/types";
+import { exists, remove } from "../../shell/fs";
+import { deletablePath, projectOutRoot } from "../art/artPaths";
+import { warn } from "../logger";
+
+export const SKIN_PACK_FOLDER = "Content/skin_pack";
+export const WORLD_TEMPLATE_FOLDER = "Content/world_template";
+export const RESOURCE_PACKS_FOLDER = "Content/resource_packs";
+
+/** A component's folder relative to the output root. */
+export function componentFolder(project: Project, component: PackType): string | null {
+  switch (component) {
+    case PackType.SKIN:
+      return SKIN_PACK_FOLDER;
+    case PackType.WORLD:
+    case PackType.DYNAMIC_WORLD:
+      return WORLD_TEMPLATE_FOLDER;
+    case PackType.TEXTURE_PACK:
+      return project.texturePack?.filePath || RESOURCE_PACKS_FOLDER;
+    default:
+      return null;
+  }
+}
+
+/** Removes `relative` below the project's output root, recursively; failures are ignored. */
+export async function removeOutFolder(uuid: string, relative: string | null): Promise<void> {
+  if (!relative) return;
+  const outRoot = await projectOutRoot(uuid);
+  const folder = deletablePath(outRoot, relative);
+  if (!folder) {
+    void warn("[remove] [removeOutFolder] → Refusing to remove a folder outside the project's output folder | ", relative);
+    return;
+  }
+  try {
+    if (await exists(folder)) await remove(folder, { recursive: true });
+  } catch (err) {
+    void warn("[remove] [removeOutFolder] → Couldn't remove folder | ", folder, err);
+  }
+}
+
