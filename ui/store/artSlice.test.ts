@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
 import { PackType } from "../model/enums";
 import { DEFAULT_DYNAMIC_WORLD_PACK, DEFAULT_WORLD_PACK, emptyArts, fromTemplate } from "../model/templates";
-import type { ArtEntry, Project, SkinPackRecord, WorldContainer } from "../model/types";
+import type { Project, SkinPackRecord, WorldContainer } from "../model/types";
 import { DEFAULT_SKIN_PACK } from "../model/templates";
 import { loadImage } from "../packaging/images";
 import type { MemoryBackend } from "../shell/testing/memoryBackend";

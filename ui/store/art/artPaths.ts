@@ -2,7 +2,7 @@
 // come from imported archives and skins.json, so they are untrusted: a path with a ".."
 // component is refused, a relative path is taken inside the project's output root, and an
 // absolute path only when it already lies there (where the app itself writes its files).
-import { appDataDir, isAbsolute, join, normalize } from "../../shell/path";
+import { isAbsolute, join, normalize } from "../../shell/path";
 import { projectFolder } from "../dataPaths";
 
 export const DEFAULT_PARTNER_ART_NAME = "defaultPartnerArt.jpg";
@@ -11,8 +11,6 @@ export const DEFAULT_PARTNER_ART_NAME = "defaultPartnerArt.jpg";
 export async function projectOutRoot(uuid: string): Promise<string> {
   return join(await projectFolder(uuid), "out");
 }
-
-export { appDataDir };
 
 export function hasParentSegment(path: string): boolean {
   return path.split(/[\\/]/).includes("..");
