@@ -64,8 +64,9 @@ function record(texts: PackText[] | undefined, change: Partial<PackRecord> = {})
 
 describe("checkArtFiles", () => {
   const full = { key: art(), partner: art(), marketing: arts(5), store: arts(5), panorama: art(), icon: art() };
-  const run = (packType: PackType, change: Partial<typeof full> = {}) => {
-    const a = { ...full, ...change } as Record<keyof typeof full, ArtEntry & ArtEntry[]>;
+  type Arts = { [K in keyof typeof full]?: (typeof full)[K] | null };
+  const run = (packType: PackType, change: Arts = {}) => {
+    const a = { ...full, ...change };
     return checkArtFiles(packType, a.key, a.partner, a.marketing, a.store, a.panorama, a.icon).message;
   };
 
@@ -83,7 +84,7 @@ describe("checkArtFiles", () => {
     ["nor does a world with skins", PackType.WORLD_SKIN, { icon: null }, undefined],
     ["a dynamic world does", PackType.DYNAMIC_WORLD, { icon: null }, "pack.errors.packIconNotFound"],
     ["and so does a mash-up", PackType.MASHUP, { icon: null }, "pack.errors.packIconNotFound"],
-  ])("%s", (_name, packType, change, message) => {
+  ] as Array<[string, PackType, Arts, string | undefined]>)("%s", (_name, packType, change, message) => {
     expect(run(packType, change)).toBe(message);
   });
 });
