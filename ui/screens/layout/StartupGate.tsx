@@ -6,13 +6,25 @@ import { initializeApp, loadRemoteData, useAppStore } from "../../store";
 import { loadMasks } from "../../packaging/skins";
 import { automaticUpdateCheck } from "./updates";
 
-let started = false;
+let startup: Promise<void> | null = null;
 
 async function startUp(): Promise<void> {
   const { loaded, isLanguageLoaded } = useAppStore.getState();
   if (loaded || isLanguageLoaded) return;
   void loadMasks().catch((err: unknown) => useAppStore.getState().addError("[startup] [loadMasks] → ", err));
   await initializeApp();
+}
+
+/** Runs once per page load, however often the gate mounts; network work follows the local. */
+function startOnce(): Promise<void> {
+  startup ??= startUp()
+    .catch((err: unknown) => useAppStore.getState().addError("[startup] [initializeApp] → Start-up failed | ", err))
+    .finally(() => {
+      if (!isShellApp()) return;
+      void loadRemoteData().catch((err: unknown) => useAppStore.getState().addWarn("[startup] [loadRemoteData] → ", err));
+      void automaticUpdateCheck().catch(() => undefined);
+    });
+  return startup;
 }
 
 /** Page-wide behaviour of a desktop app: no browser context menu, no "save page" on Ctrl+S. */
@@ -36,22 +48,13 @@ export function StartupGate({ children }: { children: ReactNode }) {
   useDesktopPageBehaviour();
 
   useEffect(() => {
-    // Strict mode mounts twice; start-up runs once per page load.
-    if (started) {
-      setReady(true);
-      return;
-    }
-    started = true;
-    startUp()
-      .catch((err: unknown) => useAppStore.getState().addError("[startup] [initializeApp] → Start-up failed | ", err))
-      .finally(() => {
-        setReady(true);
-        if (!isShellApp()) return;
-        void loadRemoteData().catch((err: unknown) =>
-          useAppStore.getState().addWarn("[startup] [loadRemoteData] → ", err),
-        );
-        void automaticUpdateCheck().catch(() => undefined);
-      });
+    let mounted = true;
+    void startOnce().finally(() => {
+      if (mounted) setReady(true);
+    });
+    return () => {
+      mounted = false;
+    };
   }, []);
 
   if (!ready) return <div data-testid="startup-gate" className="h-full bg-berry-blue" />;
