@@ -53,9 +53,9 @@ std::string new_uuid() {
   b[8] = (b[8] & 0x3f) | 0x80;
   char out[37];
   std::snprintf(out, sizeof out,
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                b[14], b[15]);
+                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                b[15]);
   return out;
 }
 
@@ -68,7 +68,8 @@ void before_send(nlohmann::json& event) {
 std::optional<ClientOptions> client_options(std::string_view build_dsn, std::string* error) {
   ClientOptions options;
   options.release = release_name();
-  if (const char* environment = env_or_null("SENTRY_ENVIRONMENT")) options.environment = environment;
+  if (const char* environment = env_or_null("SENTRY_ENVIRONMENT"))
+    options.environment = environment;
   if (!build_dsn.empty()) {
     options.dsn = parse_dsn(build_dsn);
     if (!options.dsn) {
@@ -120,10 +121,10 @@ std::string Client::capture_event(nlohmann::json event, CaptureExtras extras) {
   {
     std::lock_guard lock(mutex_);
     const auto existing = event.find("breadcrumbs");
-    const bool has_own = existing != event.end() &&
-                         ((existing->is_array() && !existing->empty()) ||
-                          (existing->is_object() && existing->contains("values") &&
-                           !(*existing)["values"].empty()));
+    const bool has_own =
+        existing != event.end() &&
+        ((existing->is_array() && !existing->empty()) ||
+         (existing->is_object() && existing->contains("values") && !(*existing)["values"].empty()));
     if (!has_own && !breadcrumbs_.empty()) {
       event["breadcrumbs"] = {{"values", nlohmann::json(breadcrumbs_)}};
     }
@@ -169,14 +170,14 @@ std::vector<nlohmann::json> Client::breadcrumbs() const {
 }
 
 nlohmann::json Client::session_payload(bool init) const {
-  nlohmann::json payload = {{"sid", session_->sid},
-                            {"init", init},
-                            {"started", session_->started_text},
-                            {"timestamp", iso_timestamp_now()},
-                            {"status", "ok"},
-                            {"errors", session_->errors},
-                            {"attrs", {{"release", options_.release},
-                                       {"environment", options_.environment}}}};
+  nlohmann::json payload = {
+      {"sid", session_->sid},
+      {"init", init},
+      {"started", session_->started_text},
+      {"timestamp", iso_timestamp_now()},
+      {"status", "ok"},
+      {"errors", session_->errors},
+      {"attrs", {{"release", options_.release}, {"environment", options_.environment}}}};
   return payload;
 }
 
@@ -211,8 +212,8 @@ void Client::end_session(std::string_view status) {
 std::optional<std::pair<std::string, int64_t>> Client::session_identity() const {
   std::lock_guard lock(mutex_);
   if (!session_) return std::nullopt;
-  return std::make_pair(session_->sid, static_cast<int64_t>(std::chrono::system_clock::to_time_t(
-                                           session_->started)));
+  return std::make_pair(
+      session_->sid, static_cast<int64_t>(std::chrono::system_clock::to_time_t(session_->started)));
 }
 
 void Client::send_session_update(const std::string& sid, int64_t started_epoch_seconds,
@@ -226,7 +227,8 @@ void Client::send_session_update(const std::string& sid, int64_t started_epoch_s
       {"timestamp", iso_timestamp_now()},
       {"status", status},
       {"errors", errors},
-      {"duration", std::chrono::duration<double>(std::chrono::system_clock::now() - started).count()},
+      {"duration",
+       std::chrono::duration<double>(std::chrono::system_clock::now() - started).count()},
       {"attrs", {{"release", options_.release}, {"environment", options_.environment}}}};
   send_envelope({}, "session", dump_json(payload), {});
 }

@@ -27,7 +27,7 @@ struct ClientOptions {
   double sample_rate = 1.0;         // error events
   double traces_sample_rate = 0.0;  // no performance traces are produced at all
   bool debug = false;
-  bool send_default_pii = false;  // never attach addresses or user names by default
+  bool send_default_pii = false;   // never attach addresses or user names by default
   bool attach_stacktrace = false;  // plain message events carry no stack
   size_t max_breadcrumbs = 100;
   bool auto_session_tracking = true;
@@ -57,7 +57,7 @@ struct CaptureExtras {
 // The filter every event passes before it is sent: the host name goes, nothing is dropped.
 void before_send(nlohmann::json& event);
 
-std::string new_uuid();          // version 4, lower-case, with dashes
+std::string new_uuid();           // version 4, lower-case, with dashes
 std::string iso_timestamp_now();  // UTC, milliseconds, "Z"
 
 class Client {

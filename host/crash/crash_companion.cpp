@@ -47,8 +47,7 @@ nlohmann::json crash_event(const CrashRequest& request, const std::string& dump_
        {{"values",
          {{{"type", signal_name(request.signo)},
            {"value", "Fatal signal " + signal_name(request.signo) + " at " + address},
-           {"mechanism",
-            {{"type", "minidump"}, {"handled", false}, {"synthetic", true}}}}}}}}};
+           {"mechanism", {{"type", "minidump"}, {"handled", false}, {"synthetic", true}}}}}}}}};
   if (!dump_error.empty()) event["extra"] = {{"minidump_error", dump_error}};
   return event;
 }
@@ -100,8 +99,8 @@ int run_crash_companion(int argc, char** argv) {
 
     CaptureExtras extras;
     if (!dump.empty()) {
-      extras.attachments.push_back({"minidump.dmp", "event.minidump", "application/octet-stream",
-                                    std::move(dump)});
+      extras.attachments.push_back(
+          {"minidump.dmp", "event.minidump", "application/octet-stream", std::move(dump)});
     }
     client.capture_event(crash_event(request, dump_error), std::move(extras));
     request.session_id[sizeof request.session_id - 1] = '\0';

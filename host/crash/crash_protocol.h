@@ -20,9 +20,9 @@ inline constexpr uint32_t kCrashRequestMagic = 0x53544d43;
 struct CrashRequest {
   uint32_t magic = kCrashRequestMagic;
   uint32_t size = sizeof(CrashRequest);
-  int32_t tid = 0;    // the crashing thread
+  int32_t tid = 0;  // the crashing thread
   int32_t signo = 0;
-  int32_t code = 0;   // si_code
+  int32_t code = 0;  // si_code
   int32_t has_fpstate = 0;
   uint64_t fault_address = 0;
   ucontext_t context{};  // registers at the fault, not inside the handler

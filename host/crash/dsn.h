@@ -1,5 +1,5 @@
-// The crash-report endpoint address ("https://<public key>[:<secret>]@host[:port][/path]/<project>")
-// and what the transport derives from it.
+// The crash-report endpoint address ("https://<public
+// key>[:<secret>]@host[:port][/path]/<project>") and what the transport derives from it.
 #pragma once
 
 #include <optional>

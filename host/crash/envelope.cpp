@@ -53,7 +53,8 @@ std::optional<Envelope> parse_envelope(std::string_view text, std::string* error
         return fail("an envelope item length is not a non-negative integer");
       }
       const auto size = length->get<uint64_t>();
-      if (size > text.size() - reader.pos) return fail("an envelope item is shorter than its length");
+      if (size > text.size() - reader.pos)
+        return fail("an envelope item is shorter than its length");
       item.payload = std::string(text.substr(reader.pos, size));
       reader.pos += size;
       if (!reader.at_end()) {

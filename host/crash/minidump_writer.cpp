@@ -43,7 +43,8 @@ class Image {
   }
   template <typename T>
   void put(T value) {
-    for (size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<char>((uint64_t(value) >> (8 * i)) & 0xff));
+    for (size_t i = 0; i < sizeof(T); ++i)
+      bytes_.push_back(static_cast<char>((uint64_t(value) >> (8 * i)) & 0xff));
   }
   void put_bytes(const void* data, size_t size) {
     bytes_.append(static_cast<const char*>(data), size);
@@ -51,7 +52,8 @@ class Image {
   void zeros(size_t count) { bytes_.append(count, '\0'); }
   template <typename T>
   void patch(uint32_t at, T value) {
-    for (size_t i = 0; i < sizeof(T); ++i) bytes_[at + i] = static_cast<char>((uint64_t(value) >> (8 * i)) & 0xff);
+    for (size_t i = 0; i < sizeof(T); ++i)
+      bytes_[at + i] = static_cast<char>((uint64_t(value) >> (8 * i)) & 0xff);
   }
   Location blob(const std::string& data) {
     align();
@@ -117,8 +119,8 @@ Location write_system_info(Image& image, const ProcessSnapshot& snapshot) {
   uname(&names);
   unsigned major = 0, minor = 0, build = 0;
   std::sscanf(names.release, "%u.%u.%u", &major, &minor, &build);
-  const uint32_t csd = put_string(image, std::string("Linux ") + names.release + " " +
-                                             names.version + " " + names.machine);
+  const uint32_t csd = put_string(
+      image, std::string("Linux ") + names.release + " " + names.version + " " + names.machine);
   uint32_t vendor[3] = {0, 0, 0}, version = 0, features = 0;
 #if defined(__x86_64__)
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -185,8 +187,8 @@ std::string serialize_minidump(const ProcessSnapshot& snapshot) {
   std::vector<WrittenThread> written;
   for (const auto& thread : snapshot.threads) {
     WrittenThread w;
-    w.context = image.blob(std::string(reinterpret_cast<const char*>(thread.context.data()),
-                                       thread.context.size()));
+    w.context = image.blob(
+        std::string(reinterpret_cast<const char*>(thread.context.data()), thread.context.size()));
     w.stack = image.blob(thread.stack);
     written.push_back(w);
   }

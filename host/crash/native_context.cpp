@@ -69,7 +69,8 @@ std::vector<uint8_t> build_id_of(const dl_phdr_info* info) {
       const uint8_t* desc = name + ((note.n_namesz + 3) & ~3u);
       const uint8_t* next = desc + ((note.n_descsz + 3) & ~3u);
       if (next > end) break;
-      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+          std::memcmp(name, "GNU", 4) == 0) {
         return {desc, desc + note.n_descsz};
       }
       cursor = next;
@@ -158,7 +159,8 @@ std::vector<uintptr_t> capture_stack(int skip) {
   void* frames[128];
   const int count = backtrace(frames, 128);
   std::vector<uintptr_t> addresses;
-  for (int i = skip + 1; i < count; ++i) addresses.push_back(reinterpret_cast<uintptr_t>(frames[i]));
+  for (int i = skip + 1; i < count; ++i)
+    addresses.push_back(reinterpret_cast<uintptr_t>(frames[i]));
   return addresses;
 }
 

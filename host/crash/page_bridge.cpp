@@ -29,7 +29,8 @@ std::optional<std::vector<nlohmann::json>> events_from_page_envelope(std::string
   return events;
 }
 
-std::optional<nlohmann::json> breadcrumb_from_page(const nlohmann::json& value, std::string* error) {
+std::optional<nlohmann::json> breadcrumb_from_page(const nlohmann::json& value,
+                                                   std::string* error) {
   auto fail = [&](std::string reason) -> std::optional<nlohmann::json> {
     if (error) *error = std::move(reason);
     return std::nullopt;
@@ -85,9 +86,8 @@ void register_sentry_service(shell::ServiceRegistry& registry) {
                [](const IpcRequest& request, shell::IpcReply reply) {
                  std::string error;
                  const auto it = request.args.find("breadcrumb");
-                 auto crumb = it == request.args.end()
-                                  ? breadcrumb_from_page(nullptr, &error)
-                                  : breadcrumb_from_page(*it, &error);
+                 auto crumb = it == request.args.end() ? breadcrumb_from_page(nullptr, &error)
+                                                       : breadcrumb_from_page(*it, &error);
                  if (!crumb) {
                    reply(IpcResponse::fail("invalid breadcrumb: " + error));
                    return;

@@ -74,11 +74,12 @@ std::vector<ModuleSnapshot> modules_from_maps(const std::vector<Mapping>& mappin
   std::vector<ModuleSnapshot> modules;
   for (size_t i = 0; i < mappings.size(); ++i) {
     const auto& first = mappings[i];
-    if (first.offset != 0 || first.inode == 0 || first.path.empty() || first.path[0] != '/') continue;
+    if (first.offset != 0 || first.inode == 0 || first.path.empty() || first.path[0] != '/')
+      continue;
     uint64_t end = first.end;
     bool executable_code = first.perms.find('x') != std::string::npos;
-    for (size_t j = i + 1; j < mappings.size() && mappings[j].path == first.path &&
-                           mappings[j].inode == first.inode;
+    for (size_t j = i + 1;
+         j < mappings.size() && mappings[j].path == first.path && mappings[j].inode == first.inode;
          ++j) {
       end = mappings[j].end;
       executable_code |= mappings[j].perms.find('x') != std::string::npos;
@@ -140,10 +141,30 @@ std::array<uint8_t, kAmd64ContextSize> amd64_context(const Registers& r, const v
 
 #if defined(__x86_64__)
 Registers from_ptrace(const user_regs_struct& u) {
-  return {u.rax, u.rcx, u.rdx, u.rbx, u.rsp, u.rbp, u.rsi, u.rdi, u.r8, u.r9, u.r10, u.r11,
-          u.r12, u.r13, u.r14, u.r15, u.rip, u.eflags,
-          static_cast<uint16_t>(u.cs), static_cast<uint16_t>(u.ds), static_cast<uint16_t>(u.es),
-          static_cast<uint16_t>(u.fs), static_cast<uint16_t>(u.gs), static_cast<uint16_t>(u.ss),
+  return {u.rax,
+          u.rcx,
+          u.rdx,
+          u.rbx,
+          u.rsp,
+          u.rbp,
+          u.rsi,
+          u.rdi,
+          u.r8,
+          u.r9,
+          u.r10,
+          u.r11,
+          u.r12,
+          u.r13,
+          u.r14,
+          u.r15,
+          u.rip,
+          u.eflags,
+          static_cast<uint16_t>(u.cs),
+          static_cast<uint16_t>(u.ds),
+          static_cast<uint16_t>(u.es),
+          static_cast<uint16_t>(u.fs),
+          static_cast<uint16_t>(u.gs),
+          static_cast<uint16_t>(u.ss),
           u.fs_base};
 }
 
@@ -183,7 +204,8 @@ std::vector<pid_t> threads_of(pid_t pid) {
   const std::string folder = "/proc/" + std::to_string(pid) + "/task";
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9') tids.push_back(std::atoi(entry->d_name));
+      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+        tids.push_back(std::atoi(entry->d_name));
     }
     closedir(dir);
   }
@@ -258,7 +280,8 @@ std::optional<ProcessSnapshot> snapshot_process(pid_t pid, const CrashRequest& c
   const auto mappings = parse_maps(snapshot.maps);
   char exe[4096] = {};
   const ssize_t exe_length = readlink((proc + "/exe").c_str(), exe, sizeof exe - 1);
-  snapshot.modules = modules_from_maps(mappings, exe_length > 0 ? std::string(exe, exe_length) : "");
+  snapshot.modules =
+      modules_from_maps(mappings, exe_length > 0 ? std::string(exe, exe_length) : "");
 
   for (pid_t tid : stopped) {
     ThreadSnapshot thread;

@@ -44,14 +44,13 @@ std::string demangle(const char* name) {
           value = "uncaught exception of type " + type;
         }
       }
-      nlohmann::json event = {
-          {"level", "fatal"},
-          {"exception",
-           {{"values",
-             {{{"type", type},
-               {"value", value},
-               {"mechanism", {{"type", "terminate"}, {"handled", false}}},
-               {"stacktrace", stacktrace_json(capture_stack(1))}}}}}}};
+      nlohmann::json event = {{"level", "fatal"},
+                              {"exception",
+                               {{"values",
+                                 {{{"type", type},
+                                   {"value", value},
+                                   {"mechanism", {{"type", "terminate"}, {"handled", false}}},
+                                   {"stacktrace", stacktrace_json(capture_stack(1))}}}}}}};
       client->capture_event(std::move(event), {{}, /*native_images=*/true});
       client->end_session("crashed");
       client->flush(client->options().shutdown_timeout);

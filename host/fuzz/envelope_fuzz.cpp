@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (auto envelope = stowmark::crash::parse_envelope(text, &error)) {
     // Whatever parsed must survive a round trip through the writer.
-    const auto again = stowmark::crash::parse_envelope(stowmark::crash::serialize_envelope(*envelope), &error);
+    const auto again =
+        stowmark::crash::parse_envelope(stowmark::crash::serialize_envelope(*envelope), &error);
     if (!again || again->items.size() != envelope->items.size()) __builtin_trap();
   }
   (void)stowmark::crash::events_from_page_envelope(text, &error);

@@ -18,7 +18,8 @@ std::optional<fs::path> free_keep_name(const fs::path& file, const std::string& 
   const fs::path folder = file.parent_path();
   const std::string base = file.stem().string() + "_" + stamp;
   for (int n = 1; n < 10000; ++n) {
-    const fs::path candidate = folder / (n == 1 ? base + ".log" : base + "_" + std::to_string(n) + ".log");
+    const fs::path candidate =
+        folder / (n == 1 ? base + ".log" : base + "_" + std::to_string(n) + ".log");
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
   }

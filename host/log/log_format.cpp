@@ -66,11 +66,11 @@ bool is_recorded(Level level, std::string_view target) {
 std::string format_line(std::chrono::system_clock::time_point when, Level level,
                         std::string_view message) {
   const std::tm parts = local_time(when);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          when.time_since_epoch()) %
-                      1000;
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()) % 1000;
   char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>((millis.count() + 1000) % 1000));
+  std::snprintf(fraction, sizeof fraction, ".%03d",
+                static_cast<int>((millis.count() + 1000) % 1000));
 
   std::string line;
   line.reserve(message.size() + 64);

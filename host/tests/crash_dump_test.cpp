@@ -55,7 +55,8 @@ int run_crashing_child(const std::string& how, const std::string& dsn) {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("SENTRY_", 0) == 0 || entry.rfind("STOWMARK_", 0) == 0) continue;
-    if (entry.find("_proxy=") != std::string::npos || entry.find("_PROXY=") != std::string::npos) continue;
+    if (entry.find("_proxy=") != std::string::npos || entry.find("_PROXY=") != std::string::npos)
+      continue;
     env.push_back(entry);
   }
   env.push_back("STOWMARK_CRASH_SCENARIO=1");
@@ -102,7 +103,8 @@ Received receive(LocalHttpServer& server, size_t envelopes) {
     for (const auto& item : envelope->items) {
       if (item.type() == "event") out.events.push_back(nlohmann::json::parse(item.payload));
       if (item.type() == "session") out.sessions.push_back(nlohmann::json::parse(item.payload));
-      if (item.type() == "attachment" && item.header.value("attachment_type", "") == "event.minidump") {
+      if (item.type() == "attachment" &&
+          item.header.value("attachment_type", "") == "event.minidump") {
         out.minidump = item.payload;
       }
     }
@@ -123,7 +125,8 @@ std::string run_and_capture(const std::string& command) {
 class CrashDump : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (*build::kSentryDsn) GTEST_SKIP() << "a build DSN would take precedence over the local server";
+    if (*build::kSentryDsn)
+      GTEST_SKIP() << "a build DSN would take precedence over the local server";
     prctl(PR_SET_CHILD_SUBREAPER, 1);
   }
   void TearDown() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
@@ -153,10 +156,11 @@ TEST_F(CrashDump, SegfaultIsDumpedByTheCompanionAndReported) {
   ASSERT_EQ(got.minidump.substr(0, 4), "MDMP");
 
   // A debugger opens the dump and unwinds the crashing thread through our code.
-  const fs::path dump = fs::temp_directory_path() / ("stowmark-crash-" + std::to_string(getpid()) + ".dmp");
+  const fs::path dump =
+      fs::temp_directory_path() / ("stowmark-crash-" + std::to_string(getpid()) + ".dmp");
   { std::ofstream(dump, std::ios::binary) << got.minidump; }
-  const std::string report = run_and_capture("lldb --batch -c '" + dump.string() +
-                                             "' -o 'thread backtrace' 2>&1");
+  const std::string report =
+      run_and_capture("lldb --batch -c '" + dump.string() + "' -o 'thread backtrace' 2>&1");
   fs::remove(dump);
   EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << report;
   EXPECT_NE(report.find("test_crash_segv"), std::string::npos) << report;

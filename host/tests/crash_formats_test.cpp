@@ -9,26 +9,29 @@ namespace stowmark::crash {
 namespace {
 
 TEST(Dsn, ParsesUsualAndUnusualAddresses) {
-  const auto dsn = parse_dsn("https://0123456789abcdef0123456789abcdef@o12345.ingest.example.io/4506789");
+  const auto dsn =
+      parse_dsn("https://0123456789abcdef0123456789abcdef@o12345.ingest.example.io/4506789");
   ASSERT_TRUE(dsn);
   EXPECT_EQ(dsn->envelope_url(), "https://o12345.ingest.example.io/api/4506789/envelope/");
-  EXPECT_EQ(dsn->auth_header("c/1"),
-            "Sentry sentry_version=7, sentry_client=c/1, sentry_key=0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(
+      dsn->auth_header("c/1"),
+      "Sentry sentry_version=7, sentry_client=c/1, sentry_key=0123456789abcdef0123456789abcdef");
 
   struct Case {
     std::string text;
     std::string url;  // empty: must be rejected
   };
   const Case cases[] = {
-      {"http://key:secret@127.0.0.1:9000/sub/path/7/", "http://127.0.0.1:9000/sub/path/api/7/envelope/"},
+      {"http://key:secret@127.0.0.1:9000/sub/path/7/",
+       "http://127.0.0.1:9000/sub/path/api/7/envelope/"},
       {"HTTPS://key@[::1]:8443/9", "https://[::1]:8443/api/9/envelope/"},
       {"", ""},
       {"not a dsn", ""},
       {"ftp://key@host/1", ""},
-      {"https://host/1", ""},          // no public key
+      {"https://host/1", ""},  // no public key
       {"https://@host/1", ""},
-      {"https://key@/1", ""},          // no host
-      {"https://key@host", ""},        // no project
+      {"https://key@/1", ""},    // no host
+      {"https://key@host", ""},  // no project
       {"https://key@host/", ""},
       {"https://key@host:port/1", ""},
       {"https://key@host/1?x=1", ""},
@@ -44,13 +47,14 @@ TEST(Dsn, ParsesUsualAndUnusualAddresses) {
 
 TEST(Envelope, ParsesItemsWithAndWithoutLength) {
   const std::string payload_with_break = "{\"a\":\n1}";
-  const std::string text = "{\"event_id\":\"abc\"}\n"
-                           "{\"type\":\"event\",\"length\":" +
-                           std::to_string(payload_with_break.size()) + "}\n" + payload_with_break +
-                           "\n"
-                           "{\"type\":\"session\"}\n{\"sid\":\"s\"}\n"
-                           "{\"type\":\"attachment\",\"length\":0}\n\n"
-                           "{\"type\":\"event\"}\n{\"last\":true}";
+  const std::string text =
+      "{\"event_id\":\"abc\"}\n"
+      "{\"type\":\"event\",\"length\":" +
+      std::to_string(payload_with_break.size()) + "}\n" + payload_with_break +
+      "\n"
+      "{\"type\":\"session\"}\n{\"sid\":\"s\"}\n"
+      "{\"type\":\"attachment\",\"length\":0}\n\n"
+      "{\"type\":\"event\"}\n{\"last\":true}";
   std::string error;
   const auto envelope = parse_envelope(text, &error);
   ASSERT_TRUE(envelope) << error;
@@ -75,7 +79,7 @@ TEST(Envelope, RejectsGarbage) {
       "garbage",
       "[1,2]\n",
       "{}\nnot json\n",
-      "{}\n{\"length\":2}\nab\n",                      // no type
+      "{}\n{\"length\":2}\nab\n",                       // no type
       "{}\n{\"type\":\"event\",\"length\":10}\nshort",  // length past the end
       "{}\n{\"type\":\"event\",\"length\":2}\nabc\n",   // payload longer than its length
       "{}\n{\"type\":\"event\",\"length\":-1}\n\n",
@@ -123,8 +127,8 @@ TEST(PageBridge, BreadcrumbsDecodeWithDefaults) {
   EXPECT_FALSE(crumb->contains("timestamp"));
   EXPECT_TRUE(breadcrumb_from_page({{"timestamp", 1700000000.5}}, &error));
 
-  const nlohmann::json bad[] = {nullptr, "text", {{"message", 3}}, {{"data", "x"}},
-                                {{"timestamp", true}}};
+  const nlohmann::json bad[] = {
+      nullptr, "text", {{"message", 3}}, {{"data", "x"}}, {{"timestamp", true}}};
   for (const auto& value : bad) EXPECT_FALSE(breadcrumb_from_page(value, &error)) << value.dump();
 }
 

@@ -100,7 +100,8 @@ class LocalHttpServer {
                                          request_line.rfind(' ') - request.method.size() - 1);
     while (line_end != std::string::npos && line_end < head.size()) {
       const size_t next = head.find("\r\n", line_end + 2);
-      const std::string line = head.substr(line_end + 2, next == std::string::npos ? std::string::npos : next - line_end - 2);
+      const std::string line = head.substr(
+          line_end + 2, next == std::string::npos ? std::string::npos : next - line_end - 2);
       const size_t colon = line.find(':');
       if (colon != std::string::npos) {
         std::string name = line.substr(0, colon);
@@ -113,9 +114,8 @@ class LocalHttpServer {
       const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
       ::send(fd, go_on.data(), go_on.size(), MSG_NOSIGNAL);
     }
-    const size_t length = request.headers.count("content-length")
-                              ? std::stoul(request.headers["content-length"])
-                              : 0;
+    const size_t length =
+        request.headers.count("content-length") ? std::stoul(request.headers["content-length"]) : 0;
     std::string body = buffer.substr(header_end + 4);
     while (body.size() < length) {
       if (!read_more(fd, body)) return;

@@ -78,8 +78,9 @@ TEST(ReportClient, EventArrivesFilledInWithoutServerName) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/api/42/envelope/");
   EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-sentry-envelope");
-  EXPECT_NE(requests[0].headers.at("x-sentry-auth").find("sentry_key=0123456789abcdef0123456789abcdef"),
-            std::string::npos);
+  EXPECT_NE(
+      requests[0].headers.at("x-sentry-auth").find("sentry_key=0123456789abcdef0123456789abcdef"),
+      std::string::npos);
   const auto events = of_type(items_of(requests), "event");
   ASSERT_EQ(events.size(), 1u);
   const auto& event = events[0];
@@ -88,7 +89,8 @@ TEST(ReportClient, EventArrivesFilledInWithoutServerName) {
   EXPECT_EQ(event["release"], "app@1.0.8");
   EXPECT_EQ(event["environment"], "production");
   EXPECT_EQ(event["level"], "warning");
-  for (const char* context : {"os", "device", "runtime"}) EXPECT_TRUE(event["contexts"].contains(context));
+  for (const char* context : {"os", "device", "runtime"})
+    EXPECT_TRUE(event["contexts"].contains(context));
   EXPECT_FALSE(event.contains("user"));
   const auto& crumbs = event["breadcrumbs"]["values"];
   ASSERT_EQ(crumbs.size(), 100u);  // the oldest five were dropped

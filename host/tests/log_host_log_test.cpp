@@ -77,9 +77,9 @@ TEST(LogFormat, ThresholdAndTargetFilter) {
     bool kept;
   };
   const Case cases[] = {
-      {Level::Error, "stowmark", true},      {Level::Warn, "stowmark", true},
-      {Level::Info, "webview", true},        {Level::Debug, "stowmark", false},
-      {Level::Trace, "webview", false},      {Level::Error, "mdns_sd", false},
+      {Level::Error, "stowmark", true},        {Level::Warn, "stowmark", true},
+      {Level::Info, "webview", true},          {Level::Debug, "stowmark", false},
+      {Level::Trace, "webview", false},        {Level::Error, "mdns_sd", false},
       {Level::Info, "mdns_sd::daemon", false}, {Level::Info, "my_mdns_sd", true},
   };
   for (const auto& c : cases) {
@@ -125,7 +125,8 @@ TEST(LogFile, SameSecondAppendsButOverLimitFileIsSetAside) {
   }
   std::sort(kept.begin(), kept.end());
   ASSERT_EQ(kept.size(), 2u);
-  const std::regex dated(R"(stowmark-2024-01-02_03-04-05_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(_2)?\.log)");
+  const std::regex dated(
+      R"(stowmark-2024-01-02_03-04-05_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(_2)?\.log)");
   for (const auto& name : kept) EXPECT_TRUE(std::regex_match(name, dated)) << name;
   // Both rounds ran within a second or two; if they shared a second the second got "_2".
   if (kept[0].substr(0, 50) == kept[1].substr(0, 50)) {
@@ -187,8 +188,8 @@ TEST(HostLog, PageAndHostRecordsReachBothOutputsFiltered) {
   log_warn("host warn");
   const std::string out = testing::internal::GetCapturedStdout();
 
-  for (auto bad : {nlohmann::json{{"message", "no level"}}, nlohmann::json{{"level", 9}, {"message", "x"}},
-                   nlohmann::json{{"level", 3}}}) {
+  for (auto bad : {nlohmann::json{{"message", "no level"}},
+                   nlohmann::json{{"level", 9}, {"message", "x"}}, nlohmann::json{{"level", 3}}}) {
     auto answer = call(bad);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, shell::IpcResponse::Kind::Error) << bad.dump();
