@@ -85,9 +85,9 @@ bool scope_allows(const std::vector<std::string>& patterns, const ScopeRoots& ro
 
 const std::vector<std::string>& default_fs_scope() {
   static const std::vector<std::string> patterns{
-      "$APPDATA",          "$APPDATA/*",           "$APPDATA/**",      "$APPLOCALDATA",
-      "$APPLOCALDATA/*",   "$APPLOCALDATA/**",     "$DOWNLOAD",        "$DOWNLOAD/**",
-      "$DOWNLOAD/**/**",   "$APPDATA/Projects/**", "$APPDATA/logs/**", "file:///**",
+      "$APPDATA",        "$APPDATA/*",           "$APPDATA/**",      "$APPLOCALDATA",
+      "$APPLOCALDATA/*", "$APPLOCALDATA/**",     "$DOWNLOAD",        "$DOWNLOAD/**",
+      "$DOWNLOAD/**/**", "$APPDATA/Projects/**", "$APPDATA/logs/**", "file:///**",
   };
   return patterns;
 }

@@ -1,0 +1,536 @@
+#include "shell/services/fs_service.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "config.h"
+#include "shell/services/args.h"
+
+namespace stowmark::shell::services {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+enum class Access { Read, Write };
+// Whether the last component is resolved when it is a symlink: operations on the entry itself
+// (lstat, remove, rename) check where the link lives, not where it points.
+enum class Follow { Yes, No };
+
+struct Checked {
+  fs::path path;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&&) = delete;
+  int get() const { return fd_; }
+  // Closes now, reporting the error a deferred write may surface at close.
+  int close_now() {
+    const int fd = std::exchange(fd_, -1);
+    return fd >= 0 ? ::close(fd) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// 0 on success, else the errno of the failed write.
+int write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Replaces `target` in one step: readers never see a half-written file, and a failed write
+// leaves the old content in place.
+std::string write_replacing(const fs::path& target, const uint8_t* data, size_t size) {
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return "failed to write " + target.string() + ": " + errno_text(errno);
+  struct stat existing {};
+  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  ::fchmod(fd.get(), mode);
+  int err = write_all(fd.get(), data, size);
+  if (fd.close_now() != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return "failed to write " + target.string() + ": " + errno_text(err);
+  }
+  return {};
+}
+
+// One write() call with O_APPEND: concurrent appends of lines never interleave.
+std::string append_to(const fs::path& target, const uint8_t* data, size_t size) {
+  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return "failed to open " + target.string() + ": " + errno_text(errno);
+  int err = write_all(fd.get(), data, size);
+  if (fd.close_now() != 0 && err == 0) err = errno;
+  return err == 0 ? std::string{}
+                  : "failed to append to " + target.string() + ": " + errno_text(err);
+}
+
+json file_info(const struct stat& st, bool is_symlink) {
+  const int64_t mtime_ms =
+      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return json{{"size", static_cast<int64_t>(st.st_size)},
+              {"mtime", mtime_ms},
+              {"isFile", S_ISREG(st.st_mode)},
+              {"isDirectory", S_ISDIR(st.st_mode)},
+              {"isSymlink", is_symlink}};
+}
+
+json dir_entry(const std::string& name, fs::file_type type) {
+  return json{{"name", name},
+              {"isDirectory", type == fs::file_type::directory},
+              {"isFile", type == fs::file_type::regular},
+              {"isSymlink", type == fs::file_type::symlink}};
+}
+
+struct NamedEntry {
+  std::string name;
+  fs::path path;
+  fs::file_type type;
+};
+
+// Entries of one folder, sorted by name so listings do not depend on the file system's order.
+std::optional<std::vector<NamedEntry>> list_folder(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  std::vector<NamedEntry> entries;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    const auto type = it->symlink_status(type_ec).type();
+    entries.push_back({it->path().filename().string(), it->path(), type});
+  }
+  if (ec) {
+    error = "failed to read directory " + dir.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const NamedEntry& a, const NamedEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+// Depth first, a folder before its content; symlinked folders are listed, never entered.
+bool list_tree(const fs::path& dir, const std::string& prefix, json& out, std::string& error) {
+  const auto entries = list_folder(dir, error);
+  if (!entries) return false;
+  for (const auto& entry : *entries) {
+    const std::string relative = prefix.empty() ? entry.name : prefix + "/" + entry.name;
+    json item = dir_entry(entry.name, entry.type);
+    std::error_code ec;
+    const auto size = entry.type == fs::file_type::regular ? fs::file_size(entry.path, ec) : 0;
+    item["path"] = relative;
+    item["size"] = ec ? 0 : size;
+    out.push_back(std::move(item));
+    if (entry.type == fs::file_type::directory && !list_tree(entry.path, relative, out, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class WriteHandles {
+ public:
+  uint32_t add(UniqueFd fd) {
+    std::lock_guard lock(mutex_);
+    const uint32_t rid = next_++;
+    handles_.emplace(rid, std::make_shared<Handle>(std::move(fd)));
+    return rid;
+  }
+  std::string write(uint32_t rid, const std::vector<uint8_t>& bytes) {
+    auto handle = find(rid);
+    if (!handle) return "unknown resource id " + std::to_string(rid);
+    std::lock_guard lock(handle->mutex);  // pieces of one handle are written in order
+    const int err = write_all(handle->fd.get(), bytes.data(), bytes.size());
+    return err == 0 ? std::string{}
+                    : "failed to write resource " + std::to_string(rid) + ": " + errno_text(err);
+  }
+  std::string close(uint32_t rid) {
+    std::shared_ptr<Handle> handle;
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = handles_.find(rid);
+      if (it == handles_.end()) return "unknown resource id " + std::to_string(rid);
+      handle = std::move(it->second);
+      handles_.erase(it);
+    }
+    std::lock_guard lock(handle->mutex);
+    if (handle->fd.close_now() != 0) {
+      return "failed to close resource " + std::to_string(rid) + ": " + errno_text(errno);
+    }
+    return {};
+  }
+
+ private:
+  struct Handle {
+    explicit Handle(UniqueFd f) : fd(std::move(f)) {}
+    std::mutex mutex;
+    UniqueFd fd;
+  };
+  std::shared_ptr<Handle> find(uint32_t rid) {
+    std::lock_guard lock(mutex_);
+    const auto it = handles_.find(rid);
+    return it == handles_.end() ? nullptr : it->second;
+  }
+  std::mutex mutex_;
+  std::map<uint32_t, std::shared_ptr<Handle>> handles_;
+  uint32_t next_ = 1;
+};
+
+class FsService {
+ public:
+  explicit FsService(FsServiceOptions options) : options_(std::move(options)) {
+    if (!options_.grants) options_.grants = &path_grants();
+  }
+
+  // The request's path argument, made absolute, normalised and checked for `access`.
+  Checked resolve(const IpcRequest& request, std::string_view key, Access access,
+                  Follow follow) const {
+    const auto raw = string_arg(request, key);
+    if (!raw || raw->empty()) return {{}, invalid_args(request, key, "expected a non-empty path")};
+    if (raw->find('\0') != std::string::npos) {
+      return {{}, invalid_args(request, key, "the path contains a NUL character")};
+    }
+    fs::path path(*raw);
+    if (path.is_relative()) {
+      const auto base_name = optional_string_arg(request, "baseDir");
+      if (!base_name) return {{}, invalid_args(request, "baseDir", "expected a string")};
+      if (base_name->empty()) {
+        return {{}, "relative path \"" + *raw + "\" needs a baseDir (" + request.name + ")"};
+      }
+      const auto base = options_.base_dir ? options_.base_dir(*base_name) : std::nullopt;
+      if (!base) return {{}, invalid_args(request, "baseDir", "unknown folder " + *base_name)};
+      path = *base / path;
+    }
+    const fs::path normal = normalized(path, follow);
+    if (!allowed(normal, access)) {
+      return {{},
+              "path \"" + normal.string() + "\" is not allowed by the file-system scope" +
+                  (access == Access::Write ? " for writing" : "")};
+    }
+    return {normal, {}};
+  }
+
+  WriteHandles& handles() { return handles_; }
+
+ private:
+  static fs::path normalized(fs::path path, Follow follow) {
+    if (follow == Follow::Yes) return normalize_path(path);
+    while (!path.has_filename() && path != path.root_path()) path = path.parent_path();
+    const fs::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") return normalize_path(path);
+    return normalize_path(path.parent_path()) / name;
+  }
+
+  bool allowed(const fs::path& normal, Access access) const {
+    const ScopeRoots roots = options_.roots ? options_.roots() : ScopeRoots{};
+    if (scope_allows(options_.patterns, roots, normal)) return true;
+    // The archive path picked in a save dialog may be written and read back; paths picked in
+    // an open dialog are for reading only.
+    if (options_.grants->is_save_target(normal)) return true;
+    return access == Access::Read && options_.grants->is_readable(normal);
+  }
+
+  FsServiceOptions options_;
+  WriteHandles handles_;
+};
+
+using Service = std::shared_ptr<FsService>;
+
+void add(ServiceRegistry& registry, const Service& service, const std::string& operation,
+         std::function<IpcResponse(FsService&, const IpcRequest&)> body) {
+  registry.add("fs", operation, RunOn::Worker,
+               [service, body = std::move(body)](const IpcRequest& request, IpcReply reply) {
+                 reply(body(*service, request));
+               });
+}
+
+IpcResponse read_whole_file(const fs::path& path, std::vector<uint8_t>& out) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0)
+    return IpcResponse::fail("failed to open " + path.string() + ": " + errno_text(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return IpcResponse::fail("failed to read " + path.string() + ": it is a directory");
+  }
+  out.reserve(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IpcResponse::fail("failed to read " + path.string() + ": " + errno_text(errno));
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  return IpcResponse::json(nullptr);
+}
+
+IpcResponse write_bytes(const IpcRequest& request, const fs::path& path, const uint8_t* data,
+                        size_t size) {
+  const auto append = bool_arg(request, "append", false);
+  if (!append) return IpcResponse::fail(invalid_args(request, "append", "expected a boolean"));
+  const std::string error =
+      *append ? append_to(path, data, size) : write_replacing(path, data, size);
+  return error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error);
+}
+
+std::optional<uint32_t> rid_arg(const IpcRequest& request) {
+  const auto it = request.args.find("rid");
+  if (it == request.args.end() || !it->is_number_unsigned()) return std::nullopt;
+  const auto value = it->get<uint64_t>();
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+IpcResponse open_handle(FsService& service, const fs::path& path, int flags) {
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (fd.get() < 0)
+    return IpcResponse::fail("failed to open " + path.string() + ": " + errno_text(errno));
+  return IpcResponse::json(service.handles().add(std::move(fd)));
+}
+
+void register_operations(ServiceRegistry& registry, const Service& s) {
+  add(registry, s, "exists", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Read, Follow::No);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    struct stat st {};
+    return IpcResponse::json(::lstat(c.path.c_str(), &st) == 0);
+  });
+
+  add(registry, s, "read_file", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    std::vector<uint8_t> bytes;
+    auto result = read_whole_file(c.path, bytes);
+    if (result.kind == IpcResponse::Kind::Error) return result;
+    return IpcResponse::raw(std::move(bytes));
+  });
+
+  add(registry, s, "read_text_file", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    std::vector<uint8_t> bytes;
+    auto result = read_whole_file(c.path, bytes);
+    if (result.kind == IpcResponse::Kind::Error) return result;
+    return IpcResponse::json(
+        to_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  });
+
+  add(registry, s, "write_file", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the file's bytes"));
+    return write_bytes(r, c.path, r.body.data(), r.body.size());
+  });
+
+  add(registry, s, "write_text_file", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    const auto contents = string_arg(r, "contents");
+    if (!contents) return IpcResponse::fail(invalid_args(r, "contents", "expected a string"));
+    return write_bytes(r, c.path, reinterpret_cast<const uint8_t*>(contents->data()),
+                       contents->size());
+  });
+
+  add(registry, s, "create", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    return open_handle(fs_, c.path, O_WRONLY | O_CREAT | O_TRUNC);
+  });
+
+  add(registry, s, "open", [](FsService& fs_, const IpcRequest& r) {
+    const auto write = bool_arg(r, "write", false);
+    const auto append = bool_arg(r, "append", false);
+    const auto create = bool_arg(r, "create", false);
+    const auto truncate = bool_arg(r, "truncate", false);
+    if (!write || !append || !create || !truncate) {
+      return IpcResponse::fail(invalid_args(r, "options",
+                                            "write, append, create and truncate "
+                                            "must be booleans"));
+    }
+    if (!*write && !*append) {
+      return IpcResponse::fail("plugin:fs|open only opens files for writing; use read_file");
+    }
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    int flags = O_WRONLY;
+    if (*append) flags |= O_APPEND;
+    if (*create) flags |= O_CREAT;
+    if (*truncate) flags |= O_TRUNC;
+    return open_handle(fs_, c.path, flags);
+  });
+
+  add(registry, s, "write", [](FsService& fs_, const IpcRequest& r) {
+    const auto rid = rid_arg(r);
+    if (!rid) return IpcResponse::fail(invalid_args(r, "rid", "expected a resource id"));
+    if (!r.has_body)
+      return IpcResponse::fail(invalid_args(r, "body", "expected the bytes to write"));
+    const std::string error = fs_.handles().write(*rid, r.body);
+    return error.empty() ? IpcResponse::json(r.body.size()) : IpcResponse::fail(error);
+  });
+
+  registry.add("resources", "close", RunOn::Worker, [s](const IpcRequest& r, IpcReply reply) {
+    const auto rid = rid_arg(r);
+    if (!rid) return reply(IpcResponse::fail(invalid_args(r, "rid", "expected a resource id")));
+    const std::string error = s->handles().close(*rid);
+    reply(error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error));
+  });
+
+  add(registry, s, "mkdir", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    const auto recursive = bool_arg(r, "recursive", false);
+    if (!recursive) return IpcResponse::fail(invalid_args(r, "recursive", "expected a boolean"));
+    std::error_code ec;
+    if (*recursive) {
+      fs::create_directories(c.path, ec);
+    } else if (!fs::create_directory(c.path, ec) && !ec) {
+      ec = std::make_error_code(std::errc::file_exists);
+    }
+    if (ec)
+      return IpcResponse::fail("failed to create directory " + c.path.string() + ": " +
+                               ec.message());
+    return IpcResponse::json(nullptr);
+  });
+
+  add(registry, s, "read_dir", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    std::string error;
+    const auto entries = list_folder(c.path, error);
+    if (!entries) return IpcResponse::fail(error);
+    json out = json::array();
+    for (const auto& entry : *entries) out.push_back(dir_entry(entry.name, entry.type));
+    return IpcResponse::json(std::move(out));
+  });
+
+  add(registry, s, "read_dir_recursive", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    json out = json::array();
+    std::string error;
+    if (!list_tree(c.path, "", out, error)) return IpcResponse::fail(error);
+    return IpcResponse::json(std::move(out));
+  });
+
+  for (const bool follow : {true, false}) {
+    add(registry, s, follow ? "stat" : "lstat", [follow](FsService& fs_, const IpcRequest& r) {
+      const auto c = fs_.resolve(r, "path", Access::Read, follow ? Follow::Yes : Follow::No);
+      if (!c.ok()) return IpcResponse::fail(c.error);
+      struct stat st {};
+      if ((follow ? ::stat(c.path.c_str(), &st) : ::lstat(c.path.c_str(), &st)) != 0) {
+        return IpcResponse::fail("failed to stat " + c.path.string() + ": " + errno_text(errno));
+      }
+      return IpcResponse::json(file_info(st, S_ISLNK(st.st_mode)));
+    });
+  }
+
+  add(registry, s, "remove", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::No);
+    if (!c.ok()) return IpcResponse::fail(c.error);
+    const auto recursive = bool_arg(r, "recursive", false);
+    if (!recursive) return IpcResponse::fail(invalid_args(r, "recursive", "expected a boolean"));
+    std::error_code ec;
+    // remove_all deletes symlinks themselves and never follows them out of the folder.
+    const bool removed = *recursive ? fs::remove_all(c.path, ec) > 0 : fs::remove(c.path, ec);
+    if (!ec && !removed) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (ec) return IpcResponse::fail("failed to remove " + c.path.string() + ": " + ec.message());
+    return IpcResponse::json(nullptr);
+  });
+
+  add(registry, s, "rename", [](FsService& fs_, const IpcRequest& r) {
+    const auto from = fs_.resolve(r, "oldPath", Access::Write, Follow::No);
+    if (!from.ok()) return IpcResponse::fail(from.error);
+    const auto to = fs_.resolve(r, "newPath", Access::Write, Follow::No);
+    if (!to.ok()) return IpcResponse::fail(to.error);
+    if (::rename(from.path.c_str(), to.path.c_str()) != 0) {
+      return IpcResponse::fail("failed to rename " + from.path.string() + " to " +
+                               to.path.string() + ": " + errno_text(errno));
+    }
+    return IpcResponse::json(nullptr);
+  });
+
+  add(registry, s, "copy_file", [](FsService& fs_, const IpcRequest& r) {
+    const auto from = fs_.resolve(r, "fromPath", Access::Read, Follow::Yes);
+    if (!from.ok()) return IpcResponse::fail(from.error);
+    const auto to = fs_.resolve(r, "toPath", Access::Write, Follow::Yes);
+    if (!to.ok()) return IpcResponse::fail(to.error);
+    std::error_code ec;
+    fs::copy_file(from.path, to.path, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      return IpcResponse::fail("failed to copy " + from.path.string() + " to " + to.path.string() +
+                               ": " + ec.message());
+    }
+    return IpcResponse::json(nullptr);
+  });
+}
+
+std::optional<fs::path> home_folder() {
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return std::nullopt;
+  return fs::path(home);
+}
+
+}  // namespace
+
+FsServiceOptions fs_options_from_environment() {
+  FsServiceOptions options;
+  options.roots = [] {
+    ScopeRoots roots;
+    if (const auto data = resolve_app_data_dir()) {
+      roots.app_data = normalize_path(*data);
+      roots.app_local_data = roots.app_data;  // one folder on Linux
+    }
+    if (auto download = resolve_download_dir()) {
+      const auto home = home_folder();
+      if (home && normalize_path(*download) == normalize_path(*home))
+        download = *home / "Downloads";
+      roots.download = normalize_path(*download);
+    }
+    return roots;
+  };
+  options.base_dir = [](const std::string& name) -> std::optional<fs::path> {
+    if (name == "AppData" || name == "AppLocalData") return resolve_app_data_dir();
+    if (name == "Download") return resolve_download_dir();
+    return std::nullopt;
+  };
+  return options;
+}
+
+void register_fs_service(ServiceRegistry& registry, FsServiceOptions options) {
+  register_operations(registry, std::make_shared<FsService>(std::move(options)));
+}
+
+}  // namespace stowmark::shell::services

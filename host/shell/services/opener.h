@@ -1,0 +1,20 @@
+// The shell opener: hands http(s), mailto and tel addresses to the desktop's default handler.
+#pragma once
+
+#include <string>
+
+#include "shell/ipc.h"
+
+namespace stowmark::shell::services {
+
+// True for addresses the opener accepts: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+".
+// Also used by the navigation policy for clicked external links.
+bool shell_open_allowed(const std::string& address);
+
+// Starts `xdg-open <address>` (or `gio open <address>` when xdg-open is missing) without a
+// shell and without waiting for it; an empty string on success, else what failed.
+std::string open_with_default_handler(const std::string& address);
+
+void register_shell_opener(ServiceRegistry& registry);
+
+}  // namespace stowmark::shell::services

@@ -1,0 +1,350 @@
+#include "shell/services/fs_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "shell/services/path_service.h"
+
+namespace stowmark::shell::services {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spill(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A data folder, a downloads folder and, beside them, places the page must not reach.
+class FsServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/stowmark-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    tmp_ = fs::path(pattern);
+    data_ = tmp_ / "data";
+    downloads_ = tmp_ / "dl";
+    outside_ = tmp_ / "outside";
+    for (const auto& dir : {data_, downloads_, outside_}) fs::create_directories(dir);
+    spill(outside_ / "secret.txt", "secret");
+
+    FsServiceOptions options;
+    options.roots = [this] { return ScopeRoots{data_, data_, downloads_}; };
+    options.base_dir = [this](const std::string& name) -> std::optional<fs::path> {
+      if (name == "AppData" || name == "AppLocalData") return data_;
+      if (name == "Download") return downloads_;
+      return std::nullopt;
+    };
+    options.grants = &grants_;
+    register_fs_service(registry_, std::move(options));
+  }
+  void TearDown() override { fs::remove_all(tmp_); }
+
+  IpcResponse call(const std::string& op, json args, std::optional<std::string> body = {},
+                   const std::string& service = "fs") {
+    IpcRequest request{ServiceRegistry::key(service, op), std::move(args), {}, false};
+    if (body) {
+      request.body.assign(body->begin(), body->end());
+      request.has_body = true;
+    }
+    const auto* operation = registry_.find(request.name);
+    EXPECT_NE(operation, nullptr) << request.name;
+    if (!operation) return IpcResponse::fail("not registered");
+    EXPECT_EQ(operation->run_on, RunOn::Worker);
+    std::optional<IpcResponse> answer;
+    operation->handler(request, [&](IpcResponse r) { answer = std::move(r); });
+    EXPECT_TRUE(answer.has_value()) << "no synchronous reply for " << request.name;
+    return answer ? *answer : IpcResponse::fail("no reply");
+  }
+
+  static bool refused_by_scope(const IpcResponse& r) {
+    return r.kind == IpcResponse::Kind::Error &&
+           r.error.find("not allowed by the file-system scope") != std::string::npos;
+  }
+
+  fs::path tmp_, data_, downloads_, outside_;
+  PathGrants grants_;
+  ServiceRegistry registry_;
+};
+
+TEST_F(FsServiceTest, BinaryAndTextRoundTrip) {
+  std::string bytes;
+  for (int i = 0; i < 3 * 256; ++i) bytes.push_back(static_cast<char>(i % 256));
+  const std::string file = (data_ / "Projects" / "p" / "blob.bin").string();
+  ASSERT_EQ(
+      call("mkdir", {{"path", (data_ / "Projects" / "p").string()}, {"recursive", true}}).kind,
+      IpcResponse::Kind::Json);
+  ASSERT_EQ(call("write_file", {{"path", file}}, bytes).kind, IpcResponse::Kind::Json);
+  const auto read = call("read_file", {{"path", file}});
+  ASSERT_EQ(read.kind, IpcResponse::Kind::Bytes);
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), bytes);
+
+  // Relative paths resolve against the base folder; append adds without replacing.
+  ASSERT_EQ(call("write_text_file",
+                 {{"path", "logs/day.log"}, {"contents", "é one\n"}, {"baseDir", "AppData"}})
+                .kind,
+            IpcResponse::Kind::Error);  // the logs folder does not exist yet
+  call("mkdir", {{"path", "logs"}, {"baseDir", "AppData"}});
+  for (const char* line : {"é one\n", "two\n"}) {
+    ASSERT_EQ(call("write_text_file", {{"path", "logs/day.log"},
+                                       {"contents", line},
+                                       {"append", true},
+                                       {"baseDir", "AppData"}})
+                  .kind,
+              IpcResponse::Kind::Json);
+  }
+  EXPECT_EQ(call("read_text_file", {{"path", (data_ / "logs" / "day.log").string()}}).value,
+            "é one\ntwo\n");
+  // A rewrite replaces the whole file and leaves no temporary file behind.
+  call("write_text_file", {{"path", "logs/day.log"}, {"contents", "new"}, {"baseDir", "AppData"}});
+  EXPECT_EQ(slurp(data_ / "logs" / "day.log"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(data_ / "logs"), fs::directory_iterator()), 1);
+
+  // Invalid UTF-8 reaches the page as replacement characters, not as a broken reply.
+  spill(data_ / "latin1.txt", "caf\xE9");
+  EXPECT_EQ(call("read_text_file", {{"path", (data_ / "latin1.txt").string()}}).value,
+            "caf\xEF\xBF\xBD");
+}
+
+TEST_F(FsServiceTest, EveryOperationRefusesPathsOutsideTheScope) {
+  const std::string secret = (outside_ / "secret.txt").string();
+  const std::string inside = (data_ / "in.txt").string();
+  spill(inside, "in");
+  struct Case {
+    const char* op;
+    json args;
+    std::optional<std::string> body;
+  };
+  const Case cases[] = {
+      {"exists", {{"path", secret}}, {}},
+      {"read_file", {{"path", secret}}, {}},
+      {"read_text_file", {{"path", secret}}, {}},
+      {"write_file", {{"path", secret}}, "x"},
+      {"write_text_file", {{"path", secret}, {"contents", "x"}}, {}},
+      {"create", {{"path", secret}}, {}},
+      {"open", {{"path", secret}, {"write", true}}, {}},
+      {"mkdir", {{"path", (outside_ / "d").string()}}, {}},
+      {"read_dir", {{"path", outside_.string()}}, {}},
+      {"read_dir_recursive", {{"path", outside_.string()}}, {}},
+      {"stat", {{"path", secret}}, {}},
+      {"lstat", {{"path", secret}}, {}},
+      {"remove", {{"path", secret}}, {}},
+      {"rename", {{"oldPath", secret}, {"newPath", inside}}, {}},
+      {"rename", {{"oldPath", inside}, {"newPath", secret}}, {}},
+      {"copy_file", {{"fromPath", secret}, {"toPath", (data_ / "copy").string()}}, {}},
+      {"copy_file", {{"fromPath", inside}, {"toPath", secret}}, {}},
+      // Escapes: "..", a sibling folder whose name starts with the root's, a relative path
+      // climbing out of its base folder.
+      {"read_file", {{"path", (data_ / ".." / "outside" / "secret.txt").string()}}, {}},
+      {"write_text_file", {{"path", (tmp_ / "data-evil" / "x").string()}, {"contents", "x"}}, {}},
+      {"read_file", {{"path", "../outside/secret.txt"}, {"baseDir", "AppData"}}, {}},
+  };
+  fs::create_directories(tmp_ / "data-evil");
+  for (const auto& c : cases) {
+    const auto r = call(c.op, c.args, c.body);
+    EXPECT_TRUE(refused_by_scope(r)) << c.op << " " << c.args.dump() << " -> " << r.error;
+  }
+  EXPECT_EQ(slurp(outside_ / "secret.txt"), "secret");
+  EXPECT_EQ(slurp(inside), "in");
+  EXPECT_FALSE(fs::exists(tmp_ / "data-evil" / "x"));
+  EXPECT_FALSE(fs::exists(outside_ / "d"));
+  // The refusal names the resolved path.
+  EXPECT_NE(call("read_file", {{"path", secret}}).error.find(secret), std::string::npos);
+}
+
+TEST_F(FsServiceTest, SymlinksAreJudgedByWhereTheyLead) {
+  fs::create_directory_symlink(outside_, data_ / "escape");
+  fs::create_symlink(outside_ / "secret.txt", data_ / "secret-link");
+  EXPECT_TRUE(
+      refused_by_scope(call("read_file", {{"path", (data_ / "escape" / "secret.txt").string()}})));
+  EXPECT_TRUE(refused_by_scope(call("read_file", {{"path", (data_ / "secret-link").string()}})));
+  EXPECT_TRUE(refused_by_scope(
+      call("write_text_file", {{"path", (data_ / "secret-link").string()}, {"contents", "x"}})));
+  EXPECT_TRUE(refused_by_scope(call("stat", {{"path", (data_ / "secret-link").string()}})));
+
+  // The link itself lives in the scope: it can be inspected and removed, the target stays.
+  const auto info = call("lstat", {{"path", (data_ / "secret-link").string()}});
+  ASSERT_EQ(info.kind, IpcResponse::Kind::Json) << info.error;
+  EXPECT_TRUE(info.value["isSymlink"].get<bool>());
+  EXPECT_EQ(call("exists", {{"path", (data_ / "secret-link").string()}}).value, true);
+  ASSERT_EQ(call("remove", {{"path", (data_ / "escape").string()}, {"recursive", true}}).kind,
+            IpcResponse::Kind::Json);
+  ASSERT_EQ(call("remove", {{"path", (data_ / "secret-link").string()}}).kind,
+            IpcResponse::Kind::Json);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(data_ / "secret-link")));
+  EXPECT_EQ(slurp(outside_ / "secret.txt"), "secret");
+}
+
+TEST_F(FsServiceTest, DialogGrantsAllowReadingOnlyAndSaveTargetsExactly) {
+  const fs::path chosen = outside_ / "pack";
+  spill(chosen / "manifest.json", "{}");
+  grants_.grant_read(chosen);
+  EXPECT_EQ(call("read_text_file", {{"path", (chosen / "manifest.json").string()}}).value, "{}");
+  EXPECT_EQ(call("read_dir_recursive", {{"path", chosen.string()}}).value.size(), 1u);
+  EXPECT_TRUE(refused_by_scope(
+      call("write_text_file", {{"path", (chosen / "manifest.json").string()}, {"contents", "x"}})));
+  EXPECT_TRUE(refused_by_scope(call("remove", {{"path", (chosen / "manifest.json").string()}})));
+  EXPECT_TRUE(refused_by_scope(call("read_file", {{"path", (outside_ / "secret.txt").string()}})));
+
+  const fs::path archive = outside_ / "My Pack.zip";
+  grants_.grant_save_target(archive);
+  EXPECT_EQ(call("write_file", {{"path", archive.string()}}, "PK").kind, IpcResponse::Kind::Json);
+  EXPECT_EQ(call("exists", {{"path", archive.string()}}).value, true);
+  EXPECT_TRUE(
+      refused_by_scope(call("write_file", {{"path", (outside_ / "other.zip").string()}}, "PK")));
+}
+
+TEST_F(FsServiceTest, ListingsAndStat) {
+  spill(data_ / "tree" / "b.txt", "bb");
+  spill(data_ / "tree" / "a" / "deep" / "x.png", "12345");
+  fs::create_directory_symlink(outside_, data_ / "tree" / "link");
+
+  const auto flat = call("read_dir", {{"path", (data_ / "tree").string()}});
+  ASSERT_EQ(flat.kind, IpcResponse::Kind::Json) << flat.error;
+  EXPECT_EQ(flat.value, json::parse(R"([
+    {"name":"a","isDirectory":true,"isFile":false,"isSymlink":false},
+    {"name":"b.txt","isDirectory":false,"isFile":true,"isSymlink":false},
+    {"name":"link","isDirectory":false,"isFile":false,"isSymlink":true}])"));
+
+  // Depth first, a folder before its content; the symlinked folder is listed, not entered.
+  const auto tree = call("read_dir_recursive", {{"path", (data_ / "tree").string()}});
+  ASSERT_EQ(tree.kind, IpcResponse::Kind::Json) << tree.error;
+  std::vector<std::string> paths;
+  for (const auto& entry : tree.value) paths.push_back(entry["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{"a", "a/deep", "a/deep/x.png", "b.txt", "link"}));
+  EXPECT_EQ(tree.value[2]["size"], 5);
+  EXPECT_EQ(tree.value[2]["name"], "x.png");
+
+  const auto info = call("stat", {{"path", (data_ / "tree" / "b.txt").string()}});
+  EXPECT_EQ(info.value["size"], 2);
+  EXPECT_TRUE(info.value["isFile"].get<bool>());
+  const auto mtime_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  EXPECT_NEAR(info.value["mtime"].get<double>(), static_cast<double>(mtime_ms), 60'000);
+  EXPECT_EQ(call("exists", {{"path", (data_ / "missing").string()}}).value, false);
+  EXPECT_EQ(call("read_file", {{"path", (data_ / "missing").string()}}).kind,
+            IpcResponse::Kind::Error);
+}
+
+TEST_F(FsServiceTest, RemoveRenameCopyAndMkdir) {
+  spill(data_ / "dir" / "f.txt", "f");
+  EXPECT_EQ(call("remove", {{"path", (data_ / "dir").string()}}).kind, IpcResponse::Kind::Error)
+      << "a non-empty folder needs recursive";
+  EXPECT_EQ(call("mkdir", {{"path", (data_ / "dir").string()}}).kind, IpcResponse::Kind::Error)
+      << "mkdir without recursive refuses an existing folder";
+  ASSERT_EQ(call("copy_file", {{"fromPath", (data_ / "dir" / "f.txt").string()},
+                               {"toPath", (downloads_ / "g.txt").string()}})
+                .kind,
+            IpcResponse::Kind::Json);
+  ASSERT_EQ(call("rename", {{"oldPath", (downloads_ / "g.txt").string()},
+                            {"newPath", (data_ / "h.txt").string()}})
+                .kind,
+            IpcResponse::Kind::Json);
+  EXPECT_EQ(slurp(data_ / "h.txt"), "f");
+  ASSERT_EQ(call("remove", {{"path", (data_ / "dir").string()}, {"recursive", true}}).kind,
+            IpcResponse::Kind::Json);
+  EXPECT_FALSE(fs::exists(data_ / "dir"));
+}
+
+TEST_F(FsServiceTest, WriteHandlesWritePiecesInOrderUntilClosed) {
+  const std::string file = (data_ / "big.bin").string();
+  spill(file, "old content that must go");
+  const auto rid = call("create", {{"path", file}});
+  ASSERT_EQ(rid.kind, IpcResponse::Kind::Json) << rid.error;
+  for (const char* piece : {"one-", "two-", "three"}) {
+    const auto written = call("write", {{"rid", rid.value}}, std::string(piece));
+    ASSERT_EQ(written.kind, IpcResponse::Kind::Json) << written.error;
+    EXPECT_EQ(written.value, std::string(piece).size());
+  }
+  ASSERT_EQ(call("close", {{"rid", rid.value}}, {}, "resources").kind, IpcResponse::Kind::Json);
+  EXPECT_EQ(slurp(file), "one-two-three");
+  EXPECT_EQ(call("write", {{"rid", rid.value}}, std::string("late")).kind,
+            IpcResponse::Kind::Error);
+  EXPECT_EQ(call("close", {{"rid", rid.value}}, {}, "resources").kind, IpcResponse::Kind::Error);
+
+  const auto appender = call("open", {{"path", file}, {"append", true}});
+  ASSERT_EQ(appender.kind, IpcResponse::Kind::Json) << appender.error;
+  call("write", {{"rid", appender.value}}, std::string("!"));
+  call("close", {{"rid", appender.value}}, {}, "resources");
+  EXPECT_EQ(slurp(file), "one-two-three!");
+}
+
+// The real folders follow XDG_DATA_HOME, HOME and the user-dirs file.
+class EnvironmentScopeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/stowmark-env-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    tmp_ = pattern;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("HOME", (tmp_ / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (tmp_ / "xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (tmp_ / "xdg-config").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    fs::remove_all(tmp_);
+  }
+  fs::path tmp_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(EnvironmentScopeTest, ResolveDirectoryFollowsTheEnvironment) {
+  spill(tmp_ / "xdg-config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\n");
+  ServiceRegistry registry;
+  register_path_service(registry);
+  const auto resolve = [&](const std::string& name) {
+    std::optional<IpcResponse> answer;
+    registry.find("plugin:path|resolve_directory")
+        ->handler({"plugin:path|resolve_directory", {{"directory", name}}, {}, false},
+                  [&](IpcResponse r) { answer = std::move(r); });
+    return answer->kind == IpcResponse::Kind::Json ? answer->value.get<std::string>()
+                                                   : "error: " + answer->error;
+  };
+  const std::string data = (tmp_ / "xdg-data" / "StowmarkByLarkspan").string();
+  EXPECT_EQ(resolve("AppData"), data);
+  EXPECT_EQ(resolve("AppLocalData"), data);
+  EXPECT_EQ(resolve("AppLog"), data + "/logs");
+  EXPECT_EQ(resolve("Download"), (tmp_ / "home" / "Telechargements").string());
+  EXPECT_EQ(resolve("Home"), (tmp_ / "home").string());
+  EXPECT_EQ(resolve("Desktop").rfind("error: ", 0), 0u);
+}
+
+TEST_F(EnvironmentScopeTest, WithoutADownloadsEntryTheHomeFolderStaysOutOfScope) {
+  spill(tmp_ / "home" / ".ssh" / "id", "key");
+  spill(tmp_ / "home" / "Downloads" / "pack.zip", "PK");
+  ServiceRegistry registry;
+  auto options = fs_options_from_environment();
+  PathGrants grants;
+  options.grants = &grants;
+  register_fs_service(registry, std::move(options));
+  const auto read = [&](const fs::path& path) {
+    std::optional<IpcResponse> answer;
+    registry.find("plugin:fs|read_file")
+        ->handler({"plugin:fs|read_file", {{"path", path.string()}}, {}, false},
+                  [&](IpcResponse r) { answer = std::move(r); });
+    return answer->kind;
+  };
+  EXPECT_EQ(read(tmp_ / "home" / ".ssh" / "id"), IpcResponse::Kind::Error);
+  EXPECT_EQ(read(tmp_ / "home" / "Downloads" / "pack.zip"), IpcResponse::Kind::Bytes);
+}
+
+}  // namespace
+}  // namespace stowmark::shell::services
