@@ -12,7 +12,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libdeflate-dev zlib1g-dev libzstd-dev
   liblzma-dev libbz2-dev libarchive-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip
+  zip unzip xdotool
 )
 
 missing=()

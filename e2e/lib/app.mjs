@@ -117,6 +117,11 @@ export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
     /** Navigates to a route of the app and waits for the page to load. */
     async open(route = "/") {
       await request("POST", s("/url"), { url: ORIGIN + route });
+      // Our pages expose their test hooks once the bundle has run; wait for them.
+      await app.waitFor(
+        "return document.readyState === 'complete' && (!window.__STOWMARK__ || !!window.__stowmarkTest || document.title === 'Not found')",
+        { timeout: 20000 },
+      );
     },
     async url() {
       return request("GET", s("/url"));

@@ -31,7 +31,7 @@ class ArgDecoder {
   void type_error(const std::string& key, const nlohmann::json& value, const char* expected);
 
   std::string command_;
-  const nlohmann::json& args_;
+  nlohmann::json args_;  // a copy: decoders outlive temporaries handed to them
   std::string error_;
 };
 

@@ -140,8 +140,16 @@ void handle_ipc(WebKitURISchemeRequest* request, const std::string& path) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   // Only our own page may call: the origin header and the per-run token (injected into the
   // top frame of our origin only) must both match.
-  if (!method || std::string(method) != "POST" || header(headers, "Origin") != app::kPageOrigin ||
+  // WebKit leaves the Origin header out of same-origin requests to our scheme; any other
+  // origin ("null" from blank or data pages) is refused.
+  const std::string origin = header(headers, "Origin");
+  if (!method || std::string(method) != "POST" || (!origin.empty() && origin != app::kPageOrigin) ||
       header(headers, "X-Stowmark-Token") != g_state->token) {
+    if (std::getenv("STOWMARK_DEBUG_SHELL")) {
+      std::cerr << "refused invoke: method=" << (method ? method : "") << " origin='"
+                << header(headers, "Origin") << "' token-ok="
+                << (header(headers, "X-Stowmark-Token") == g_state->token) << std::endl;
+    }
     refuse_ipc(request, 403, "invoke refused: not from the app's page");
     return;
   }
@@ -370,6 +378,8 @@ void on_menu_item(const std::string& id) {
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer) {
   if (g_state->view) return g_state->view;
   WebKitWebView* view = create_main_window(true);
+  // The window now keeps the application alive.
+  if (!g_state->hook_ran) g_application_release(G_APPLICATION(g_state->app));
   run_startup_hook_once();
   return view;
 }
@@ -415,7 +425,11 @@ void on_startup(GApplication* application, gpointer) {
 void on_activate(GApplication*, gpointer) {
   if (g_state->context) return;  // one window per process
   setup_context();
-  if (g_state->options.automation) return;  // the driver asks for the view
+  if (g_state->options.automation) {
+    // The driver asks for the view later; keep the application alive until it does.
+    g_application_hold(G_APPLICATION(g_state->app));
+    return;
+  }
   WebKitWebView* view = create_main_window(false);
   if (!run_startup_hook_once()) return;
   webkit_web_view_load_uri(view, (std::string(app::kPageOrigin) + "/").c_str());

@@ -11,6 +11,26 @@ GBytes* lookup(const std::string& path) {
   return g_resources_lookup_data(("/ui" + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
 }
 
+// The page's client-side routes; each loads the start page, which then shows the route.
+bool is_app_route(const std::string& path) {
+  static const char* const kRoutes[] = {
+      "/",
+      "/index.html",
+      "/project/art/",
+      "/project/skin-pack/",
+      "/project/world/",
+      "/project/dynamic/",
+      "/project/texture-pack/",
+      "/project/addon/",
+      "/project/package/",
+  };
+  const std::string with_slash = path.back() == '/' ? path : path + "/";
+  for (const char* route : kRoutes) {
+    if (path == route || with_slash == route) return true;
+  }
+  return false;
+}
+
 bool has_extension(const std::string& path) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
@@ -41,10 +61,10 @@ std::string mime_type_for(const std::string& path) {
 PageAsset load_page_asset(const std::string& request_path) {
   std::string path = request_path.empty() ? "/" : request_path;
   if (path.find("..") != std::string::npos) path = "/404.html";  // never leaves the bundle
-  if (!has_extension(path)) {
-    return {lookup("/index.html"), mime_type_for("index.html"), 200};
+  if (is_app_route(path)) return {lookup("/index.html"), mime_type_for("index.html"), 200};
+  if (has_extension(path)) {
+    if (GBytes* bytes = lookup(path)) return {bytes, mime_type_for(path), 200};
   }
-  if (GBytes* bytes = lookup(path)) return {bytes, mime_type_for(path), 200};
   GBytes* not_found = lookup("/404.html");
   if (!not_found) not_found = g_bytes_new_static("Not found", 9);
   return {not_found, mime_type_for("404.html"), 404};

@@ -15,8 +15,8 @@ struct PageAsset {
   int status = 200;
 };
 
-// Resolves a request path: files by their path, extension-less routes ("/", "/project/art/")
-// to index.html, and anything missing to the not-found page with status 404.
+// Resolves a request path: the page's routes ("/", "/project/art/", ...) to index.html, files
+// by their path, and anything else to the not-found page with status 404.
 PageAsset load_page_asset(const std::string& request_path);
 
 std::string mime_type_for(const std::string& path);
