@@ -84,7 +84,7 @@ function worldIcon(c, f) {
   const t = ease(f);
   c.rect(0, 0, 32, 32, hex("#8fd3f4"));
   const sunX = 26 - t * 18;
-  const sunY = 22 - t * 15;
+  const sunY = 16 - t * 10;
   c.ring(sunX, sunY, 3, hex("#ffd93b"));
   c.rect(0, 21, 32, 11, hex("#6b4a2b"));
   c.rect(0, 20, 32, 3, hex("#3fae5a"));
