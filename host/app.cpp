@@ -3,8 +3,12 @@
 #include <system_error>
 
 #include "config.h"
+#include "crash/reporting.h"
 #include "handle.h"
+#include "log/host_log.h"
 #include "session/session.h"
+#include "shell/services/register.h"
+#include "update/updater_service.h"
 
 namespace stowmark {
 namespace fs = std::filesystem;
@@ -27,6 +31,12 @@ void register_event_service(shell::ServiceRegistry& services) {
 }  // namespace
 
 void get_app_builder(shell::ServiceRegistry& services) {
+  // Operating system, dialogs, opener, file system, clipboard, process, window, paths, app
+  // information and the host-side fetch.
+  shell::services::register_shell_services(services);
+  update::register_updater_service(services);
+  log::register_log_service(services);
+  crash::register_sentry_service(services);
   register_event_service(services);
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "commands/archive/archive.h"
 #include "commands/command_table.h"
 #include "config.h"
 #include "handle.h"
@@ -58,6 +59,9 @@ int run_invoke(const std::vector<std::string>& args) {
 std::optional<int> run_cli(const std::vector<std::string>& args) {
   if (args.empty()) return std::nullopt;
   if (args[0] == "invoke") return run_invoke(args);
+  if (args[0] == "pack" || args[0] == "extract" || args[0] == "copy") {
+    return commands::run_archive_cli(args);
+  }
   return std::nullopt;
 }
 

@@ -9,6 +9,10 @@
 
 #include "app.h"
 #include "cli.h"
+#include "config.h"
+#include "crash/crash_capture.h"
+#include "crash/reporting.h"
+#include "log/host_log.h"
 #include "runtime/worker_pool.h"
 #include "shell/app_shell.h"
 
@@ -29,6 +33,10 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The crash-dump companion is this executable started with its marker.
+  if (stowmark::crash::is_crash_companion(argc, argv)) {
+    return stowmark::crash::run_crash_companion(argc, argv);
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = stowmark::run_cli(args)) return *status;
 
@@ -36,6 +44,19 @@ int main(int argc, char** argv) {
   stowmark::runtime::WorkerPool runtime(2);
   if (!runtime.started()) panic("Failed building the Runtime");
   stowmark::runtime::set_main_runtime(&runtime);
+
+  // 2. Crash reporting, kept alive until exit; an unusable DSN stops start-up.
+  std::string error;
+  auto reporting = stowmark::crash::init_crash_reporting(&error);
+  if (!reporting) panic(error);
+
+  // 3. Out-of-process crash dumps; running without them is fine.
+  stowmark::crash::start_crash_dump_capture("/proc/self/exe");
+
+  // The host log: one file per start in the data folder's "logs"; no log, no start.
+  const auto data_dir = stowmark::resolve_app_data_dir();
+  if (!data_dir) panic("the application data folder cannot be resolved");
+  if (!stowmark::log::init_host_log(stowmark::log_dir(*data_dir), &error)) panic(error);
 
   // 4. The services, in the shell's order.
   stowmark::shell::ServiceRegistry services;

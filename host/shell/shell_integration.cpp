@@ -1,8 +1,7 @@
 #include "shell/shell_integration.h"
 
-#include <regex>
-
 #include "config.h"
+#include "shell/services/register.h"
 
 namespace stowmark::shell {
 
@@ -27,22 +26,30 @@ nlohmann::json page_config() {
   };
 }
 
-bool opener_allows(const std::string& uri) {
-  static const std::regex pattern(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-  return std::regex_search(uri, pattern);
-}
+bool opener_allows(const std::string& uri) { return services::shell_open_allowed(uri); }
 
 void open_with_system_handler(const std::string& uri) {
-  if (!opener_allows(uri)) return;
-  const gchar* argv[] = {"xdg-open", uri.c_str(), nullptr};
-  g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                            G_SPAWN_STDERR_TO_DEV_NULL),
-                nullptr, nullptr, nullptr, nullptr);
+  if (opener_allows(uri)) services::open_with_default_handler(uri);
 }
 
-void connect_view_services(WebKitWebView*) {}
-void install_window_services(GtkWindow*) {}
-void register_extra_schemes(WebKitWebContext*) {}
+void connect_view_services(WebKitWebView* view) {
+  g_signal_connect(view, "script-dialog",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitScriptDialog* dialog, gpointer) -> gboolean {
+                     return services::handle_script_dialog(v, dialog) ? TRUE : FALSE;
+                   }),
+                   nullptr);
+}
+
+void install_window_services(GtkWindow* window) { services::install_window_events(window); }
+
+void register_extra_schemes(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(
+      context, "asset",
+      [](WebKitURISchemeRequest* request, gpointer) { services::handle_asset_request(request); },
+      nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "asset");
+}
 
 }  // namespace stowmark::shell
