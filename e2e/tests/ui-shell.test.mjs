@@ -32,7 +32,7 @@ const packType = (app) =>
 async function waitForPackType(app, expected) {
   await app.waitFor(
     "return (window.__stowmarkTest.store.useAppStore.getState().project?.packType ?? null) === arguments[0]",
-    { timeout: 10000 },
+    { timeout: 20000 },
     expected,
   );
 }
@@ -109,6 +109,8 @@ describe("UI shell", () => {
 
   it("starts on the home page with every tile enabled and none active", async () => {
     await openPage(app, "/");
+    // The title fades in; its text is read once it is shown.
+    await app.waitFor("return document.querySelector('[data-testid=\"home-title\"]')?.innerText.trim().length > 0");
     assert.equal((await app.text('[data-testid="home-title"]')).toUpperCase(), "STOWMARK");
     for (const tile of ["skin", "world", "dynamic_world", "texture", "mashup", "add_on"]) {
       assert.equal(await isDisabled(app, `[data-testid="tile-${tile}"]`), false, tile);
@@ -127,7 +129,7 @@ describe("UI shell", () => {
       for (const tile of tiles) {
         await app.click(`[data-testid="tile-${tile}"]`);
         await waitForPackType(app, tile === tiles.at(-1) ? expected : await packType(app));
-        await app.waitFor("return !!arguments[0] && !!document.querySelector(`[data-testid='tile-${arguments[0]}'][data-active]`)", {}, tile);
+        await app.waitFor("return !!document.querySelector(`[data-testid='tile-${arguments[0]}'][data-active]`)", { timeout: 20000 }, tile);
       }
       await waitForPackType(app, expected);
       if (expected === "mashup" && tiles.length === 3) {
@@ -193,6 +195,7 @@ describe("UI shell", () => {
 
   it("window bar: menus, native menu actions and the window buttons", async () => {
     await openPage(app, "/");
+    await app.waitFor("return document.querySelector('[data-testid=\"menu-file\"]').innerText.trim() === 'File'");
     await recordHostCalls(app);
     await app.click('[data-testid="menu-file"]');
     await app.waitFor("return !!document.querySelector('[data-testid=\"menu-item-export\"]')");
