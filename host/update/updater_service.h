@@ -1,0 +1,30 @@
+// The self-update service of the page: "plugin:updater|check", "download", "install" and
+// "download_and_install". Download progress goes to the page as "updater://progress" events
+// ({event: "Started", data: {contentLength}}, {event: "Progress", data: {chunkLength}},
+// {event: "Finished"}).
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "shell/ipc.h"
+#include "update/updater.h"
+
+namespace stowmark::update {
+
+inline constexpr const char* kProgressEvent = "updater://progress";
+
+using EventEmitter = std::function<void(const std::string& event, const nlohmann::json& payload)>;
+
+// The configured updater (build settings), events to the main window's page.
+void register_updater_service(shell::ServiceRegistry& registry);
+// The same with the settings, the program file and the event route given.
+void register_updater_service(shell::ServiceRegistry& registry, UpdaterConfig config,
+                              EventEmitter emit);
+
+}  // namespace stowmark::update
+
+namespace stowmark {
+using update::register_updater_service;
+}  // namespace stowmark
