@@ -71,6 +71,8 @@ void finish(WebKitURISchemeRequest* request, AssetReply reply) {
   webkit_uri_scheme_response_set_status(response, reply.status, reason(reply.status));
   webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The page only sees header fields given here; the content type set above is not among them.
+  soup_message_headers_append(headers, "Content-Type", reply.content_type.c_str());
   // The page draws these images to a canvas with crossorigin="anonymous".
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", app::kPageOrigin);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
