@@ -17,6 +17,8 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::chrono::milliseconds timeout{10000};
+  // Off for requests the page makes: a redirect must not lead outside the allowed addresses.
+  bool follow_redirects = true;
   // An explicit proxy address; empty leaves libcurl's own choice from the environment.
   std::string proxy;
   // Called with each received piece of the body instead of collecting it, when set.

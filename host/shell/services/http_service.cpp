@@ -67,6 +67,7 @@ IpcResponse fetch(const IpcRequest& request, const std::vector<std::string>& bas
                              "configured endpoints");
   }
   net::HttpRequest out;
+  out.follow_redirects = false;
   out.url = *url;
   const auto method = optional_string_arg(request, "method", "GET");
   if (!method || method->empty() ||
