@@ -272,7 +272,8 @@ test("the page can end the process", async () => {
     await doomed.open("/");
     const pid = doomed.pid;
     assert.ok(pid > 0);
-    await doomed.execute("window.__stowmarkTest.shell.process.exit(0); return null;");
+    // Exit after the script has answered, so the driver gets its reply first.
+    await doomed.execute("setTimeout(() => window.__stowmarkTest.shell.process.exit(0), 200); return null;");
     const deadline = Date.now() + 10000;
     while (Date.now() < deadline && existsSync(`/proc/${pid}`)) await sleep(100);
     assert.equal(existsSync(`/proc/${pid}`), false, "the app process is still running");

@@ -11,6 +11,11 @@ export interface MessageSlice {
   t(key: string, values?: TextValues): string;
 }
 
+// A new text function per catalog: components that select `t` re-render when the
+// language changes, which a single stable function would never make them do.
+const textFunction = (messages: MessageCatalog) => (key: string, values?: TextValues) =>
+  translate(messages, key, values);
+
 export const createMessageSlice: SliceCreator<MessageSlice> = (set, get) => ({
   messages: {},
   isLanguageLoaded: false,
@@ -25,11 +30,11 @@ export const createMessageSlice: SliceCreator<MessageSlice> = (set, get) => ({
       messages = await loadCatalog("en");
     }
     // The requested code is kept even when English stands in for it.
-    set({ language: code, messages, isLanguageLoaded: true });
+    set({ language: code, messages, t: textFunction(messages), isLanguageLoaded: true });
     if (save) await get().saveSettings();
   },
 
-  changeMessages: (messages) => set({ messages }),
+  changeMessages: (messages) => set({ messages, t: textFunction(messages) }),
 
-  t: (key, values) => translate(get().messages, key, values),
+  t: textFunction({}),
 });
