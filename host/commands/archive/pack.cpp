@@ -1,0 +1,505 @@
+// The folder archiver (`package_pack`).
+//
+// The tree is listed first (depth first, in the order the file system returns entries, each
+// folder entry before its content), then written by a pipeline: worker threads read and
+// compress files with libdeflate, in list order and within a memory budget, while the calling
+// thread writes the finished entries in list order and streams the few files too large to
+// hold in memory through zlib itself. The archive goes to a temporary file beside the target
+// and is renamed over it only when it is complete.
+#include "commands/archive/pack.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "commands/archive/archive.h"
+#include "commands/archive/names.h"
+#include "commands/archive/report.h"
+#include "commands/archive/zip_writer.h"
+
+namespace stowmark::commands {
+namespace archive {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDeflateLevel = 6;
+constexpr size_t kStreamChunk = size_t{1} << 20;
+
+std::string errno_text(int error) { return std::strerror(error); }
+
+struct Item {
+  std::string name;  // entry name: "/" separators, a trailing "/" for folders
+  std::string path;  // the file on disk
+  uint64_t size = 0;
+  bool folder = false;
+};
+
+struct FileId {
+  dev_t dev;
+  ino_t ino;
+};
+
+std::string join_path(const std::string& dir, const char* name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool listed(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Lists the tree, applying the exclusions. Refuses (false) whatever cannot be listed or read
+// and names that are not UTF-8 text; leaves out symbolic links to folders (never followed)
+// and anything that is neither a file nor a folder.
+class Lister {
+ public:
+  Lister(const std::vector<std::string>& excluded_folders,
+         const std::vector<std::string>& excluded_files, std::vector<FileId> skip)
+      : excluded_folders_(excluded_folders), excluded_files_(excluded_files),
+        skip_(std::move(skip)) {}
+
+  bool list(const std::string& dir_path, const std::string& prefix, std::vector<Item>& out) {
+    DIR* dir = ::opendir(dir_path.c_str());
+    if (dir == nullptr) {
+      print_err("Error listing folder " + dir_path + ": " + errno_text(errno));
+      return false;
+    }
+    const bool ok = list_open(dir, dir_path, prefix, out);
+    ::closedir(dir);
+    return ok;
+  }
+
+ private:
+  bool list_open(DIR* dir, const std::string& dir_path, const std::string& prefix,
+                 std::vector<Item>& out) {
+    const int dir_fd = ::dirfd(dir);
+    while (true) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        if (errno != 0) {
+          print_err("Error listing folder " + dir_path + ": " + errno_text(errno));
+          return false;
+        }
+        return true;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (is_fixed_excluded_name(name) || listed(excluded_files_, name)) continue;
+
+      const std::string full = join_path(dir_path, entry->d_name);
+      struct stat st {};
+      if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        print_err("Error reading file " + full + ": " + errno_text(errno));
+        return false;
+      }
+      const bool link = S_ISLNK(st.st_mode);
+      if (link && ::fstatat(dir_fd, entry->d_name, &st, 0) != 0) {
+        print_err("Error reading file " + full + ": " + errno_text(errno));
+        return false;
+      }
+      const bool folder = S_ISDIR(st.st_mode);
+      if (folder && (is_fixed_excluded_folder(name) || listed(excluded_folders_, name))) continue;
+      if (folder && link) {
+        print_err("Skipping symbolic link to a folder: " + full);
+        continue;
+      }
+      if (!folder && !S_ISREG(st.st_mode)) {
+        print_err("Skipping " + full + ": not a regular file or folder");
+        continue;
+      }
+      if (is_skipped(st)) continue;
+      if (!is_valid_utf8(name)) {
+        print_err("Error: the name of " + full + " is not valid UTF-8 text");
+        return false;
+      }
+
+      std::string entry_name = prefix.empty() ? std::string(name) : prefix + "/" + entry->d_name;
+      std::replace(entry_name.begin(), entry_name.end(), '\\', '/');
+      if (folder) {
+        out.push_back(Item{entry_name + "/", full, 0, true});
+        if (!list(full, entry_name, out)) return false;
+      } else {
+        out.push_back(Item{entry_name, full, static_cast<uint64_t>(st.st_size), false});
+      }
+    }
+  }
+
+  bool is_skipped(const struct stat& st) const {
+    for (const FileId& id : skip_) {
+      if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
+    }
+    return false;
+  }
+
+  const std::vector<std::string>& excluded_folders_;
+  const std::vector<std::string>& excluded_files_;
+  std::vector<FileId> skip_;
+};
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Closes and reports the result (a deferred write error can show up here).
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads the whole file; false with `error` set when it cannot be opened or read, or when it
+// grew past `limit` since it was listed.
+bool read_whole(const std::string& path, uint64_t expected, uint64_t limit,
+                std::vector<uint8_t>& data, std::string& error) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    error = "Error reading file " + path + ": " + errno_text(errno);
+    return false;
+  }
+  data.resize(static_cast<size_t>(expected) + 1);  // one more byte notices a grown file
+  size_t used = 0;
+  while (true) {
+    if (used == data.size()) data.resize(data.size() * 2);
+    const ssize_t n = ::read(fd.get(), data.data() + used, data.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = "Error reading file " + path + ": " + errno_text(errno);
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+    if (used > limit) {
+      error = "Error reading file " + path + ": it grew while it was archived";
+      return false;
+    }
+  }
+  data.resize(used);
+  return true;
+}
+
+// One compressed file, from a worker to the writer.
+struct Job {
+  std::vector<uint8_t> deflated;
+  uint32_t crc32 = 0;
+  uint64_t size = 0;
+  uint64_t held = 0;  // bytes counted against the memory budget
+  bool done = false;
+  bool ok = false;
+  std::string error;
+};
+
+class Pipeline {
+ public:
+  Pipeline(const std::vector<Item>& items, ZipWriter& writer, const PackSettings& settings)
+      : items_(items), writer_(writer), settings_(settings), jobs_(items.size()) {}
+
+  bool run() {
+    size_t threads = settings_.threads != 0 ? settings_.threads
+                                            : std::max(1u, std::thread::hardware_concurrency());
+    const size_t worker_jobs = static_cast<size_t>(
+        std::count_if(items_.begin(), items_.end(), [&](const Item& i) { return is_worker_job(i); }));
+    threads = std::min(threads, worker_jobs);
+    uint64_t total = 0;
+    for (const Item& item : items_) total += item.size;
+
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back([this] { work(); });
+
+    bool ok = true;
+    uint64_t done_bytes = 0;
+    for (size_t i = 0; i < items_.size() && ok; ++i) {
+      const Item& item = items_[i];
+      if (item.folder) {
+        ok = writer_.add_folder(item.name) || report_writer_failure();
+      } else if (is_worker_job(item)) {
+        ok = write_job(i);
+      } else {
+        ok = stream_file(item);
+      }
+      done_bytes += item.size;
+      if (ok && settings_.progress) settings_.progress(done_bytes, total);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      abort_ = true;
+    }
+    claim_cv_.notify_all();
+    for (auto& worker : workers) worker.join();
+    return ok;
+  }
+
+ private:
+  bool is_worker_job(const Item& item) const {
+    return !item.folder && item.size <= settings_.whole_file_limit;
+  }
+
+  bool report_writer_failure() {
+    print_err("Error writing zip file: " + writer_.error());
+    return false;
+  }
+
+  static uint64_t cost_of(uint64_t size) { return 2 * size + 4096; }
+
+  void work() {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+    std::unique_lock lock(mutex_);
+    while (true) {
+      while (next_ < items_.size() && !is_worker_job(items_[next_])) ++next_;
+      if (abort_ || next_ >= items_.size()) break;
+      const uint64_t cost = cost_of(items_[next_].size);
+      if (held_ > 0 && held_ + cost > settings_.memory_budget) {
+        claim_cv_.wait(lock);
+        continue;
+      }
+      const size_t index = next_++;
+      held_ += cost;
+      lock.unlock();
+
+      Job& job = jobs_[index];
+      job.ok = compressor != nullptr && compress(items_[index], job, compressor);
+      if (compressor == nullptr) job.error = "Error: cannot allocate a DEFLATE compressor";
+
+      lock.lock();
+      // The input buffer is gone; only the compressed data stays held until written.
+      const uint64_t kept = job.deflated.capacity();
+      held_ = held_ - cost + kept;
+      job.held = kept;
+      job.done = true;
+      done_cv_.notify_all();
+      claim_cv_.notify_all();
+    }
+    lock.unlock();
+    libdeflate_free_compressor(compressor);
+  }
+
+  bool compress(const Item& item, Job& job, libdeflate_compressor* compressor) const {
+    std::vector<uint8_t> input;
+    const uint64_t limit = std::max<uint64_t>(item.size, settings_.whole_file_limit);
+    if (!read_whole(item.path, item.size, limit, input, job.error)) return false;
+    job.size = input.size();
+    job.crc32 = libdeflate_crc32(0, input.data(), input.size());
+    const size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
+    job.deflated.resize(bound);
+    const size_t written = libdeflate_deflate_compress(compressor, input.data(), input.size(),
+                                                       job.deflated.data(), bound);
+    if (written == 0) {
+      job.error = "Error compressing file " + item.path;
+      return false;
+    }
+    job.deflated.resize(written);
+    return true;
+  }
+
+  bool write_job(size_t index) {
+    Job& job = jobs_[index];
+    {
+      std::unique_lock lock(mutex_);
+      done_cv_.wait(lock, [&] { return job.done; });
+    }
+    bool ok = job.ok;
+    if (!ok) {
+      print_err(job.error);
+    } else if (!writer_.add_deflated(items_[index].name, job.deflated, job.crc32, job.size)) {
+      ok = report_writer_failure();
+    }
+    std::vector<uint8_t>().swap(job.deflated);
+    {
+      std::lock_guard lock(mutex_);
+      held_ -= job.held;
+    }
+    claim_cv_.notify_all();
+    return ok;
+  }
+
+  // Large files: read, checked and compressed a chunk at a time, straight into the archive.
+  bool stream_file(const Item& item) {
+    Fd fd(::open(item.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+      print_err("Error reading file " + item.path + ": " + errno_text(errno));
+      return false;
+    }
+    z_stream zs{};
+    if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      print_err("Error compressing file " + item.path);
+      return false;
+    }
+    std::vector<uint8_t> in(kStreamChunk);
+    std::vector<uint8_t> out(kStreamChunk);
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    bool ok = writer_.begin_streamed(item.name, item.size) || report_writer_failure();
+    while (ok) {
+      const ssize_t n = ::read(fd.get(), in.data(), in.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        print_err("Error reading file " + item.path + ": " + errno_text(errno));
+        ok = false;
+        break;
+      }
+      crc = libdeflate_crc32(crc, in.data(), static_cast<size_t>(n));
+      size += static_cast<uint64_t>(n);
+      zs.next_in = in.data();
+      zs.avail_in = static_cast<uInt>(n);
+      const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+      int status = Z_OK;
+      do {
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        status = deflate(&zs, flush);
+        if (status == Z_STREAM_ERROR) break;
+        const size_t have = out.size() - zs.avail_out;
+        if (have > 0 && !writer_.write_streamed({out.data(), have})) {
+          ok = report_writer_failure();
+          break;
+        }
+      } while (zs.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+      if (status == Z_STREAM_ERROR) {
+        print_err("Error compressing file " + item.path);
+        ok = false;
+      }
+      if (n == 0) break;
+    }
+    deflateEnd(&zs);
+    if (ok && !writer_.end_streamed(crc, size)) ok = report_writer_failure();
+    return ok;
+  }
+
+  const std::vector<Item>& items_;
+  ZipWriter& writer_;
+  const PackSettings& settings_;
+  std::vector<Job> jobs_;
+
+  std::mutex mutex_;
+  std::condition_variable claim_cv_;  // memory released, or abort
+  std::condition_variable done_cv_;   // a job finished
+  size_t next_ = 0;                   // next item a worker may claim
+  uint64_t held_ = 0;                 // bytes held by claimed, unwritten jobs
+  bool abort_ = false;
+};
+
+// A temporary file beside `target`, created with the usual 0666 less the umask.
+int create_temp_beside(const std::string& target, std::string& temp_path) {
+  const fs::path target_path(target);
+  fs::path dir = target_path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+    std::string name = ".";
+    name.append(target_path.filename().string()).append(".tmp-").append(suffix);
+    temp_path = (dir / name).string();
+    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+bool pack_folder(const fs::path& path, const fs::path& final_file_path,
+                 const std::vector<std::string>& excluded_folders,
+                 const std::vector<std::string>& excluded_files, const PackSettings& settings) {
+  const DosDateTime stamp = dos_date_time_utc(static_cast<int64_t>(std::time(nullptr)));
+
+  // A symbolic link at the target keeps pointing at the archive: write beside its target.
+  std::string target = final_file_path.string();
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(final_file_path, ec);
+    if (!ec) target = real.string();
+  }
+  std::vector<FileId> skip;
+  const bool target_exists = ::stat(target.c_str(), &st) == 0;
+  if (target_exists) {
+    const int probe = S_ISREG(st.st_mode) ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    if (probe < 0) {
+      const int error = S_ISREG(st.st_mode) ? errno : EISDIR;
+      print_out("Error opening existing zip file");
+      print_err("Error opening existing zip file " + target + ": " + errno_text(error));
+      return false;
+    }
+    ::close(probe);
+    skip.push_back(FileId{st.st_dev, st.st_ino});
+  }
+
+  // Listed before the temporary file exists, so it can never be listed; the old archive is
+  // recognised by its identity wherever it lies in the tree.
+  std::vector<Item> items;
+  Lister lister(excluded_folders, excluded_files, std::move(skip));
+  if (!lister.list(path.string(), "", items)) return false;
+
+  std::string temp_path;
+  Fd fd(create_temp_beside(target, temp_path));
+  if (fd.get() < 0) {
+    print_out("Error creating zip file");
+    print_err("Error creating zip file beside " + target + ": " + errno_text(errno));
+    return false;
+  }
+  if (target_exists) ::fchmod(fd.get(), st.st_mode & 07777);
+
+  ZipWriter writer(fd.get(), ZipWriter::Options{stamp, settings.force_zip64});
+  Pipeline pipeline(items, writer, settings);
+  bool ok = pipeline.run();
+  if (ok && !writer.finish()) {
+    print_err("Error writing zip file " + target + ": " + writer.error());
+    ok = false;
+  }
+  // Replacing an archive: its data must be on disk before the rename drops the old one, or a
+  // crash could leave neither. A new archive has no older version to lose, and skipping the
+  // wait saves seconds on large worlds.
+  if (ok && target_exists && ::fdatasync(fd.get()) != 0) {
+    print_err("Error writing zip file " + target + ": " + errno_text(errno));
+    ok = false;
+  }
+  if (!fd.close() && ok) {
+    print_err("Error writing zip file " + target + ": " + errno_text(errno));
+    ok = false;
+  }
+  if (ok && ::rename(temp_path.c_str(), target.c_str()) != 0) {
+    print_err("Error replacing " + target + ": " + errno_text(errno));
+    ok = false;
+  }
+  if (!ok) ::unlink(temp_path.c_str());
+  return ok;
+}
+
+}  // namespace archive
+
+bool zip_folders(const std::filesystem::path& path, const std::filesystem::path& final_file_path,
+                 const std::vector<std::string>& excluded_folders,
+                 const std::vector<std::string>& excluded_files) {
+  return archive::pack_folder(path, final_file_path, excluded_folders, excluded_files,
+                              archive::PackSettings{});
+}
+
+}  // namespace stowmark::commands

@@ -1,0 +1,385 @@
+// Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`): Part 2.3, every
+// compression method, name encodings, ZIP64, litter, unsafe names, and the mended faults
+// (failures count, the add-on rule on whole components).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "archive_test_support.h"
+#include "commands/archive/archive.h"
+#include "commands/archive/extract.h"
+
+namespace stowmark::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using archive_test::build_zip;
+using archive_test::RawEntry;
+using archive_test::read_file;
+using archive_test::snapshot;
+using archive_test::TempDir;
+using archive_test::write_file;
+using Snapshot = std::map<std::string, std::string>;
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  fs::path archive() const { return dir_ / "in.zip"; }
+  fs::path target() const { return dir_ / "out"; }
+  void make(const std::vector<RawEntry>& entries, bool zip64_end = false) {
+    write_file(archive(), build_zip(entries, zip64_end));
+  }
+  bool extract(const ExtractOptions& options = {}) {
+    return decompress_zip(archive(), target(), options);
+  }
+  TempDir dir_;
+};
+
+TEST_F(ExtractTest, EveryCompressionMethod) {
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "entry " + std::to_string(i % 977) + "\n";
+  make({{"stored.txt", text, archive_test::kStored},
+        {"deflate.txt", text, archive_test::kDeflate},
+        {"bzip2.txt", text, archive_test::kBzip2},
+        {"lzma.txt", text, archive_test::kLzma},
+        {"xz.txt", text, archive_test::kXz},
+        {"zstd.txt", text, archive_test::kZstd},
+        {"empty.txt", "", archive_test::kDeflate}});
+  ASSERT_TRUE(extract());
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"stored.txt", text},
+                                          {"deflate.txt", text},
+                                          {"bzip2.txt", text},
+                                          {"lzma.txt", text},
+                                          {"xz.txt", text},
+                                          {"zstd.txt", text},
+                                          {"empty.txt", ""}}));
+}
+
+TEST_F(ExtractTest, NamesAreUtf8WhenFlaggedElseCodePage437) {
+  make({{"caf\x82 \x81" "ber.txt", "cp437"},
+        RawEntry{"na\xC3\xAFve \xE2\x98\x83.txt", "utf8", archive_test::kDeflate, true},
+        {"\x9B\xE1.txt", "cp437 cent and sharp s"}});
+  ASSERT_TRUE(extract());
+  EXPECT_EQ(snapshot(target()),
+            (Snapshot{{"caf\xC3\xA9 \xC3\xBC" "ber.txt", "cp437"},
+                      {"na\xC3\xAFve \xE2\x98\x83.txt", "utf8"},
+                      {"\xC2\xA2\xC3\x9F.txt", "cp437 cent and sharp s"}}));
+}
+
+TEST_F(ExtractTest, Zip64Archive) {
+  RawEntry folder{"db/", ""};
+  folder.method = archive_test::kStored;
+  folder.zip64 = true;
+  RawEntry file{"db/000005.ldb", std::string(50000, 'q')};
+  file.zip64 = true;
+  RawEntry plain{"level.dat", "level"};
+  make({folder, file, plain}, true);
+  ASSERT_TRUE(extract());
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"db/", ""},
+                                          {"db/000005.ldb", std::string(50000, 'q')},
+                                          {"level.dat", "level"}}));
+}
+
+TEST_F(ExtractTest, MacOsLitterIsLeftOut) {
+  make({{"__MACOSX/", ""},
+        {"__MACOSX/Addon/._manifest.json", "litter"},
+        {"Addon/", ""},
+        {"Addon/manifest.json", "{}"},
+        {"Addon/._manifest.json", "litter"},
+        {"Addon/.DS_Store", "litter"},
+        {".DS_Store", "litter"}});
+  ASSERT_TRUE(extract());
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"Addon/", ""}, {"Addon/manifest.json", "{}"}}));
+}
+
+TEST_F(ExtractTest, UnsafeNamesAreSkippedAndTheirSiblingsExtracted) {
+  make({{"../evil.txt", "evil"},
+        {"/abs.txt", "abs"},
+        {"a/../../evil2.txt", "evil"},
+        {"ok/fine.txt", "fine"},
+        {"sibling.txt", "sibling"}});
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(extract()) << "refused names do not count as failures";
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(snapshot(target()),
+            (Snapshot{{"ok/", ""}, {"ok/fine.txt", "fine"}, {"sibling.txt", "sibling"}}));
+  EXPECT_EQ(snapshot(dir_.path()).count("evil.txt"), 0u);
+  EXPECT_FALSE(fs::exists("/abs.txt") && read_file("/abs.txt") == "abs");
+}
+
+TEST_F(ExtractTest, AStrippedPrefixCannotMakeANameAbsolute) {
+  make({{"Addon//x.txt", "x"}, {"Addon/y.txt", "y"}});
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(extract({.path_to_replace = "Addon/"}));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"y.txt", "y"}}));
+}
+
+TEST_F(ExtractTest, TheLastOfDuplicateNamesWins) {
+  std::vector<RawEntry> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back({"other" + std::to_string(i) + ".txt", "o"});
+  entries.push_back({"dup.txt", "first"});
+  entries.push_back({"dir/dup.txt", "first"});
+  entries.push_back({"dup.txt", "second"});
+  entries.push_back({"dir//dup.txt", "second"});
+  make(entries);
+  ASSERT_TRUE(extract());
+  EXPECT_EQ(read_file(target() / "dup.txt"), "second");
+  EXPECT_EQ(read_file(target() / "dir" / "dup.txt"), "second");
+}
+
+TEST_F(ExtractTest, EmptyArchive) {
+  make({});
+  ASSERT_TRUE(extract());
+  EXPECT_FALSE(fs::exists(target())) << "creates nothing";
+  ASSERT_TRUE(extract({.delete_file = true}));
+  EXPECT_FALSE(fs::exists(archive()));
+}
+
+TEST_F(ExtractTest, NotAnArchiveOrMissing) {
+  write_file(archive(), "this is not a zip file at all, just some text");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(extract({.delete_file = true}));
+  EXPECT_FALSE(decompress_zip(dir_ / "missing.zip", target(), {.delete_file = true}));
+  EXPECT_FALSE(decompress_zip(dir_.path(), target(), {}));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::exists(archive())) << "not deleted";
+  EXPECT_FALSE(fs::exists(target())) << "nothing written";
+}
+
+TEST_F(ExtractTest, DeleteFileAfterExtraction) {
+  make({{"a.txt", "a"}});
+  ASSERT_TRUE(extract({.delete_file = true}));
+  EXPECT_FALSE(fs::exists(archive()));
+  EXPECT_EQ(read_file(target() / "a.txt"), "a");
+}
+
+// The deletion fails on an archive the file system will not let go (an immutable file: as
+// root a read-only folder would not stop the deletion).
+TEST_F(ExtractTest, DeleteFileOnAReadOnlyLocation) {
+  make({{"a.txt", "a"}});
+  bool protected_file = false;
+  const int fd = ::open(archive().c_str(), O_RDONLY);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    int immutable = flags | FS_IMMUTABLE_FL;
+    protected_file = ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) == 0;
+  }
+  if (!protected_file && ::geteuid() != 0) {
+    fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::remove);
+    protected_file = true;
+  }
+  if (!protected_file) {
+    if (fd >= 0) ::close(fd);
+    GTEST_SKIP() << "cannot make a location the deletion fails on";
+  }
+  const fs::path out = dir_.path().parent_path() /
+                       (dir_.path().filename().string() + "-out");  // the folder is locked
+  testing::internal::CaptureStderr();
+  const bool ok = decompress_zip(archive(), out, {.delete_file = true});
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (fd >= 0) {
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+  }
+  fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(fs::exists(archive()));
+  EXPECT_NE(err.find("Error deleting file " + archive().string() + ": "), std::string::npos)
+      << err;
+  EXPECT_EQ(read_file(out / "a.txt"), "a");
+  fs::remove_all(out);
+}
+
+TEST_F(ExtractTest, PrefixEqualToTheTopFolderMapsItToTheTarget) {
+  make({{"Pack/", ""}, {"Pack/manifest.json", "{}"}, {"Other/x.txt", "x"}});
+  ASSERT_TRUE(extract({.path_to_replace = "Pack/"}));
+  EXPECT_EQ(snapshot(target()),
+            (Snapshot{{"manifest.json", "{}"}, {"Other/", ""}, {"Other/x.txt", "x"}}));
+}
+
+TEST_F(ExtractTest, ThePartsAddonTableAndWholeComponentMatching) {
+  make({{"Addon/Cool BP/manifest.json", "bp"},
+        {"Addon/Cool RP/textures/a.png", "png"},
+        {"Addon/readme.txt", "readme"},
+        {"Other/Cool BP/x.json", "x"},
+        {"__MACOSX/Addon/._manifest.json", "litter"},
+        {"Addon/Cool BP/notes for Cool BP.txt", "notes"}});
+  ExtractOptions options;
+  options.path_to_replace = "Addon/";
+  options.bp_folder_name = "Cool BP";
+  options.rp_folder_name = "Cool RP";
+  options.addon = true;
+  ASSERT_TRUE(extract(options));
+  EXPECT_EQ(snapshot(target()),
+            (Snapshot{{"behavior_packs/", ""},
+                      {"behavior_packs/Cool BP/", ""},
+                      {"behavior_packs/Cool BP/manifest.json", "bp"},
+                      {"behavior_packs/Cool BP/notes for Cool BP.txt", "notes"},
+                      {"resource_packs/", ""},
+                      {"resource_packs/Cool RP/", ""},
+                      {"resource_packs/Cool RP/textures/", ""},
+                      {"resource_packs/Cool RP/textures/a.png", "png"},
+                      {"readme.txt", "readme"},
+                      {"Other/", ""},
+                      {"Other/behavior_packs/", ""},
+                      {"Other/behavior_packs/Cool BP/", ""},
+                      {"Other/behavior_packs/Cool BP/x.json", "x"}}));
+}
+
+TEST_F(ExtractTest, ThePlainVariantIgnoresFolderNames) {
+  make({{"Cool BP/manifest.json", "bp"}});
+  ExtractOptions options;
+  options.bp_folder_name = "Cool BP";
+  ASSERT_TRUE(extract(options));
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"Cool BP/", ""}, {"Cool BP/manifest.json", "bp"}}));
+}
+
+// Fault 4: entries that could not be created or written make the result false.
+TEST_F(ExtractTest, AnEntryThatCannotBeCreatedFailsTheExtraction) {
+  write_file(target() / "blocked", "a file where a folder is needed");
+  make({{"blocked/a.txt", "a"}, {"fine.txt", "fine"}});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(extract());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error creating parent directory " + (target() / "blocked").string()),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(read_file(target() / "fine.txt"), "fine") << "the other entries are extracted";
+}
+
+TEST_F(ExtractTest, AFolderEntryThatCannotBeCreatedFailsTheExtraction) {
+  write_file(target() / "blocked", "x");
+  make({{"blocked/", ""}});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(extract());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error creating directory"),
+            std::string::npos);
+}
+
+TEST_F(ExtractTest, AFileEntryOnAFolderFailsTheExtraction) {
+  fs::create_directories(target() / "taken");
+  make({{"taken", "a file where a folder is"}});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(extract());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error creating file"), std::string::npos);
+}
+
+TEST_F(ExtractTest, CorruptDataFailsTheExtraction) {
+  RawEntry bad{"bad.txt", std::string(10000, 'b')};
+  bad.crc_override = 0x12345678;
+  make({bad, {"good.txt", "good"}});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(extract());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error copying file " + (target() / "bad.txt").string()), std::string::npos)
+      << err;
+  EXPECT_EQ(read_file(target() / "good.txt"), "good");
+}
+
+TEST_F(ExtractTest, UnsupportedMethodFailsTheExtraction) {
+  RawEntry odd{"odd.bin", "data"};
+  odd.method = archive_test::kStored;
+  odd.method_override = 97;  // WavPack
+  make({odd, {"good.txt", "good"}});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(extract());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(target() / "good.txt"), "good");
+}
+
+TEST_F(ExtractTest, ManyEntriesOnSeveralThreadsMatchOneThread) {
+  std::vector<RawEntry> entries;
+  for (int i = 0; i < 300; ++i) {
+    const std::string folder = "d" + std::to_string(i % 13) + "/";
+    if (i < 13) entries.push_back({folder, "", archive_test::kStored});
+    entries.push_back({folder + "f" + std::to_string(i) + ".bin",
+                       std::string(static_cast<size_t>(i) * 131, static_cast<char>(i)),
+                       i % 3 == 0 ? archive_test::kStored : archive_test::kDeflate});
+  }
+  make(entries);
+  archive::ExtractSettings one;
+  one.threads = 1;
+  ASSERT_TRUE(archive::extract_archive(archive(), dir_ / "one", {}, one));
+  archive::ExtractSettings many;
+  many.threads = 4;
+  uint64_t last_done = 0, last_total = 0;
+  many.progress = [&](uint64_t done, uint64_t total) {
+    EXPECT_GE(done, last_done);
+    last_done = done;
+    last_total = total;
+  };
+  ASSERT_TRUE(archive::extract_archive(archive(), dir_ / "many", {}, many));
+  EXPECT_EQ(snapshot(dir_ / "one"), snapshot(dir_ / "many"));
+  EXPECT_EQ(snapshot(dir_ / "one").size(), 313u);
+  EXPECT_EQ(last_done, last_total);
+  EXPECT_GT(last_total, 0u);
+}
+
+TEST_F(ExtractTest, SeveralExtractionsAtOnce) {
+  const fs::path world = archive_test::copy_fixture("archives/2000world.mcworld", dir_ / "w.zip");
+  const fs::path addon =
+      archive_test::copy_fixture("archives/mclive2022.mcaddon", dir_ / "a.zip");
+  bool ok_world = false, ok_addon = false;
+  std::thread a([&] { ok_world = decompress_zip(world, dir_ / "w", {}); });
+  std::thread b([&] { ok_addon = decompress_zip(addon, dir_ / "a", {}); });
+  a.join();
+  b.join();
+  EXPECT_TRUE(ok_world);
+  EXPECT_TRUE(ok_addon);
+  EXPECT_EQ(fs::file_size(dir_ / "w" / "db" / "000004.log"), 5552892u);
+}
+
+// The real archives of the fixtures, against Info-ZIP's unzip when it is installed.
+TEST_F(ExtractTest, FixtureArchives) {
+  for (const char* name : {"2000world.mcworld", "SampleParkourWorld.mcworld",
+                           "mclive2022.mcaddon", "skins.mcpack", "ParticlesExamples1.19.mcpack"}) {
+    SCOPED_TRACE(name);
+    TempDir work;
+    const fs::path copy = archive_test::copy_fixture(std::string("archives/") + name,
+                                                     work / "archive.zip");
+    ASSERT_TRUE(decompress_zip(copy, work / "ours", {}));
+    const Snapshot ours = snapshot(work / "ours");
+    EXPECT_FALSE(ours.empty());
+    if (archive_test::have_tool("unzip")) {
+      ASSERT_EQ(archive_test::run_shell("unzip -qq '" + copy.string() + "' -d '" +
+                                        (work / "theirs").string() + "'"),
+                0);
+      EXPECT_EQ(ours, snapshot(work / "theirs"));
+    }
+  }
+}
+
+TEST_F(ExtractTest, FixtureAddonSortedIntoPackFolders) {
+  const fs::path copy =
+      archive_test::copy_fixture("archives/mclive2022.mcaddon", dir_ / "addon.zip");
+  ExtractOptions options;
+  options.bp_folder_name = "MCLive2022BP";
+  options.rp_folder_name = "MCLive2022RP";
+  options.addon = true;
+  options.delete_file = true;
+  ASSERT_TRUE(decompress_zip(copy, target(), options));
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(target() / "behavior_packs" / "MCLive2022BP" / "manifest.json"));
+  EXPECT_TRUE(fs::exists(target() / "resource_packs" / "MCLive2022RP" / "manifest.json"));
+  for (auto& entry : fs::directory_iterator(target())) {
+    const std::string top = entry.path().filename().string();
+    EXPECT_TRUE(top == "behavior_packs" || top == "resource_packs") << top;
+  }
+}
+
+TEST_F(ExtractTest, PlanningTheEntries) {
+  using Fate = archive::EntryPlan::Fate;
+  EXPECT_EQ(archive::plan_entry("__MACOSX/x", {}).fate, Fate::kLitter);
+  EXPECT_EQ(archive::plan_entry("../x", {}).fate, Fate::kUnsafe);
+  EXPECT_EQ(archive::plan_entry("Top/../x", {.path_to_replace = "Top/"}).fate, Fate::kUnsafe);
+  const auto plan = archive::plan_entry("Top/a", {.path_to_replace = "Top/"});
+  EXPECT_EQ(plan.fate, Fate::kExtract);
+  EXPECT_EQ(plan.relative, "a");
+}
+
+}  // namespace
+}  // namespace stowmark::commands
