@@ -3,6 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { launchApp, ORIGIN } from "../lib/app.mjs";
 
 const ROUTES = [
@@ -70,6 +72,9 @@ test("invoke answers commands and rejects bad arguments, unknown names and unlis
     };
   `);
   assert.match(result.uuid, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  // The answer names the folder of the host's session file.
+  const session = JSON.parse(readFileSync(join(app.dataDir, "Sessions", result.uuid, "session.json"), "utf8"));
+  assert.equal(session.uuid, result.uuid);
   assert.match(result.badArgs.err, /^invalid args `deleteFile` for command `decompress_zip_file`: /);
   assert.ok(typeof result.unknown.err === "string" && result.unknown.err.includes("no_such_command"));
   assert.ok(typeof result.notAllowed.err === "string" && result.notAllowed.err.includes("not allowed"));
