@@ -1,0 +1,108 @@
+// The add-on writer: Content/behavior_packs/{folder}/ and Content/resource_packs/{folder}/.
+import { isShellApp } from "../../shell/core";
+import { writeTextFile } from "../../shell/fs";
+import { join } from "../../shell/path";
+import type { CheckResult } from "../../model/results";
+import type { ArtEntry, PackRecord, Project } from "../../model/types";
+import { addonBehaviorManifest, addonResourceManifest, fillEmptyTexts, toPackJson } from "../packFormats";
+import { fixPackManifests } from "./fixPackManifests";
+import { archiveLines, linkedIconLines, linkedTextsStep, stagesResult } from "./mapPack";
+import { extractArchive, saveIcon } from "./packFiles";
+import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { runStage } from "./stage";
+
+const FN = "packageAddonPack";
+
+async function manifestStep(pack: PackRecord, folder: string, side: "Resource" | "Behavior", report: Reporter): Promise<boolean> {
+  report.step(`Saving ${side} Pack Manifest [START]`);
+  const shaped = side === "Resource" ? addonResourceManifest(pack.manifest) : addonBehaviorManifest(pack.manifest);
+  try {
+    await writeTextFile(join(folder, "manifest.json"), toPackJson(shaped));
+  } catch (err) {
+    report.fail("saveManifest", `Failed to save the ${side} Pack Manifest`, err);
+    return false;
+  }
+  if (side === "Resource") report.step("Resource Pack Manifest saved");
+  return true;
+}
+
+export async function packageAddonPack(
+  project: Project | null,
+  setError: SetErrorFn,
+  resourcePackIcon: ArtEntry | null,
+  behaviorPackIcon: ArtEntry | null,
+  logError: LogFn,
+  logInfo: LogFn,
+  force = false,
+): Promise<CheckResult> {
+  const report = new Reporter(FN, logError, logInfo, setError, force);
+  const addon = project?.addonPack;
+  if (!isShellApp() || !project || !project.packAnalysis || (!addon && !force)) {
+    report.error(`[packaging] [${FN}] → Project or Addon Pack is null`);
+    return { success: false, message: "Project or Addon Pack is null" };
+  }
+  if (!addon) return { success: false, message: "bw.addonPackNotFound", type: "error" };
+  const { resourcePack: rp, behaviorPack: bp } = addon;
+  for (const pack of [rp, bp]) {
+    if (pack) fillEmptyTexts(pack.texts, pack.manifest.header.name, pack.manifest.header.description);
+  }
+  const root = await outputRootOf(project.uuid);
+  const content = folderPath(root, "Content");
+  const bpFolder = folderPath(content, "behavior_packs", bp?.folderName ?? "");
+  const rpFolder = folderPath(content, "resource_packs", rp?.folderName ?? "");
+  report.step("Creating Map Pack Directories [START]");
+  await ensureFolder(root);
+  await ensureFolder(content);
+  if (bp) await ensureFolder(bpFolder);
+  if (rp) await ensureFolder(rpFolder);
+  await ensureFolder(folderPath(root, "Marketing Art"));
+  await ensureFolder(folderPath(root, "Store Art"));
+  report.step("Creating Map Pack Directories");
+
+  report.step("Fixing Map Pack Manifests [START]");
+  const fixed = await fixPackManifests(addon, force);
+  report.step("Fixing Map Pack Manifests");
+  if (!fixed.success) return fixed;
+
+  const resourceStage = runStage(report, "resource", rp && {
+    archive: () => extractArchive(rp, rpFolder, project.uuid, "resource", report, archiveLines("Resource", true)),
+    steps: [
+      () => saveIcon(resourcePackIcon, join(rpFolder, "pack_icon.png"), report, linkedIconLines("Resource", " | error:")),
+      () => manifestStep(rp, rpFolder, "Resource", report),
+      () => linkedTextsStep(rp, rpFolder, "Resource", report),
+    ],
+  });
+  report.step("Starting to save Behavior Pack File");
+  if (!bp) report.step("No Behavior Pack to save");
+  const behaviorStage = runStage(report, "behavior", bp && {
+    archive: () => extractArchive(bp, bpFolder, project.uuid, "behavior", report, archiveLines("Behavior", true)),
+    steps: [
+      async () => {
+        report.step("Saving Behavior Pack Icon, Manifest, and Languages [START]");
+        return saveIcon(behaviorPackIcon, join(bpFolder, "pack_icon.png"), report, linkedIconLines("Behavior", " | error:"));
+      },
+      () => manifestStep(bp, bpFolder, "Behavior", report),
+      () => linkedTextsStep(bp, bpFolder, "Behavior", report),
+    ],
+    afterSteps: () => report.step("Saving Behavior Pack Icon, Manifest, and Languages"),
+  });
+
+  report.step("Saving the Resource Pack Files [START] ");
+  const resourceOutcome = await resourceStage;
+  report.step("Saved Resource Pack Files");
+  report.step("Saving the Behavior Pack Files [START] ");
+  const behaviorOutcome = await behaviorStage;
+  if (behaviorOutcome.stageFailed) report.raise();
+  else report.step("Saved Behavior Pack Files");
+
+  const result = stagesResult(
+    [
+      [resourceOutcome, "pack.errors.packaging.failedToSaveResourcePackFile"],
+      [behaviorOutcome, "pack.errors.packaging.failedToSaveBehaviorPackFile"],
+    ],
+    behaviorOutcome,
+    force,
+  );
+  if (result.success) await clearUnnecesaryDirectories(root, report);
+  return result;
+}

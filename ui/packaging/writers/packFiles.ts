@@ -1,0 +1,145 @@
+// The steps the pack writers share: extracting a pack's stored archive, placing an icon and
+// writing a texts folder.
+import { invoke } from "../../shell/core";
+import { exists, mkdir, remove, writeFile, writeTextFile } from "../../shell/fs";
+import { join } from "../../shell/path";
+import { projectFolder } from "../../store/dataPaths";
+import type { ArtEntry, PackRecord, PackText } from "../../model/types";
+import { langContent, langFileName, languagesJson, type LangKind } from "../packFormats";
+import type { Reporter } from "./report";
+
+export interface ArchiveLines {
+  saveStart: string;
+  saved: string;
+  decompressStart: string;
+  decompressed: string;
+  saveFailed: string;
+  decompressFailed: string;
+  /** The dynamic world's behavior pack announces its archive without the prefix. */
+  bareSaveStart?: boolean;
+}
+
+/**
+ * Extracts the pack's stored archive into `target`. The archive is first written under a
+ * name of its own in the project folder, never inside `target`, so a file of the pack that
+ * happens to share the archive's name is neither overwritten nor deleted.
+ */
+export async function extractArchive(
+  record: PackRecord,
+  target: string,
+  projectUUID: string,
+  role: string,
+  report: Reporter,
+  lines: ArchiveLines,
+): Promise<boolean> {
+  if (!record.file) return true;
+  if (lines.bareSaveStart) report.line(lines.saveStart);
+  else report.step(lines.saveStart);
+  const temporary = join(await projectFolder(projectUUID), `.packaging-${role}-${Date.now()}.zip`);
+  try {
+    try {
+      await writeFile(temporary, new Uint8Array(await record.file.arrayBuffer()));
+    } catch (err) {
+      report.fail("saveFile", lines.saveFailed, err);
+      return false;
+    }
+    report.step(lines.saved);
+    report.step(lines.decompressStart);
+    let extracted = false;
+    try {
+      extracted =
+        (await invoke<unknown>("decompress_zip_file", { filePath: temporary, fileTargetPath: target, deleteFile: true })) ===
+        true;
+    } catch (err) {
+      report.fail("decompressFile", lines.decompressFailed, err);
+      return false;
+    }
+    if (!extracted) {
+      report.fail("decompressFile", lines.decompressFailed);
+      return false;
+    }
+    report.step(lines.decompressed);
+    return true;
+  } finally {
+    // The host deletes it after extracting; this catches a failed or refused extraction.
+    await exists(temporary)
+      .then((left) => (left ? remove(temporary) : null))
+      .catch(() => undefined);
+  }
+}
+
+export interface IconLines {
+  start: string;
+  /** Whether the start line carries the icon. */
+  startWithIcon: boolean;
+  end: string;
+  missing: string;
+  /** The write failure's ending: " | error:" or " | ". */
+  writeFailureSuffix: string;
+}
+
+/** Writes the icon's stored bytes unchanged at `target`; a forced run without icon skips it. */
+export async function saveIcon(icon: ArtEntry | null, target: string, report: Reporter, lines: IconLines): Promise<boolean> {
+  if (!icon) {
+    if (report.force) return true;
+    report.fail("saveIcon", lines.missing);
+    return false;
+  }
+  if (lines.startWithIcon) report.step(lines.start, icon);
+  else report.step(lines.start);
+  report.step(`Saving icon at ${icon.path} [START]`);
+  if (!icon.file) {
+    report.fail("saveIcon", `Icon file is null at ${target}`);
+    return false;
+  }
+  try {
+    await remove(target).catch(() => undefined);
+    await writeFile(target, new Uint8Array(await icon.file.arrayBuffer()));
+    report.step(`Icon saved at ${target}`);
+  } catch (err) {
+    report.fail("saveIcon", `Failed to save icon at ${target}${lines.writeFailureSuffix}`, err);
+    return false;
+  }
+  report.step(lines.end);
+  return true;
+}
+
+export interface LangLines {
+  folderFailed: string;
+  fileFailed: (text: PackText) => string;
+  languagesFailed: string;
+}
+
+/** Makes `textsFolder`, writes one `.lang` per text at once, then languages.json. */
+export async function writeTexts(
+  texts: PackText[],
+  textsFolder: string,
+  kind: LangKind,
+  report: Reporter,
+  lines: LangLines,
+  packName = "",
+): Promise<boolean> {
+  try {
+    if (!(await exists(textsFolder))) await mkdir(textsFolder, { recursive: true });
+  } catch (err) {
+    report.fail("saveLang", lines.folderFailed, err);
+    return false;
+  }
+  const outcomes = await Promise.allSettled(
+    texts.map((text) => writeTextFile(join(textsFolder, langFileName(text)), langContent(kind, text, packName))),
+  );
+  let ok = true;
+  outcomes.forEach((outcome, index) => {
+    if (outcome.status === "rejected") {
+      ok = false;
+      report.fail("saveLang", lines.fileFailed(texts[index]), outcome.reason);
+    }
+  });
+  try {
+    await writeTextFile(join(textsFolder, "languages.json"), languagesJson(texts));
+  } catch (err) {
+    report.fail("saveLang", lines.languagesFailed, err);
+    return false;
+  }
+  return ok;
+}

@@ -1,0 +1,111 @@
+// The texture pack writer: Content/resource_packs/{folderName}/ with its icon, manifest and
+// texts, beside the texture content the import placed there.
+import { isShellApp } from "../../shell/core";
+import { exists, mkdir, writeTextFile } from "../../shell/fs";
+import { join } from "../../shell/path";
+import type { CheckResult } from "../../model/results";
+import type { PackRecord, Project } from "../../model/types";
+import { fillEmptyTexts, textureManifest, toPackJson } from "../packFormats";
+import { fillMissingUUIDs } from "./fixPackManifests";
+import { saveIcon, writeTexts } from "./packFiles";
+import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+
+const FN = "packageTexturePack";
+const ICON_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveTextureIcon" };
+const MANIFEST_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveSkinManifestJSON" };
+const TEXTS_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" };
+
+async function saveTextureIcon(project: Project, folder: string, report: Reporter): Promise<boolean> {
+  const icon = project.arts.textureIcon;
+  if (!icon && report.force) return true;
+  report.step("Saving Texture Icon [START] ");
+  if (!icon) {
+    report.fail("saveIcon", "Failed to save the Texture Icon");
+    return false;
+  }
+  const saved = await saveIcon(icon, join(folder, "pack_icon.png"), report, {
+    start: "Saving Texture Icon [START] ",
+    startWithIcon: false,
+    end: "Texture Icon saved",
+    missing: "Failed to save the Texture Icon",
+    writeFailureSuffix: " | ",
+  });
+  return saved;
+}
+
+async function saveTexts(texturePack: PackRecord, textsFolder: string, report: Reporter): Promise<boolean> {
+  report.step("Saving TexturePack texts [START]");
+  report.step("Saving TexturePack Lang Files [START] ");
+  try {
+    if (await exists(textsFolder)) report.step("TexturePack lang folder already exists");
+    else {
+      try {
+        await mkdir(textsFolder, { recursive: true });
+        report.step("Created TexturePack lang folder");
+      } catch (err) {
+        report.fail("saveLang", "Failed to create TexturePack lang folder", err);
+        return false;
+      }
+    }
+  } catch (err) {
+    report.fail("saveLang", "Failed to check if the TexturePack lang folder exists | ", err);
+    return false;
+  }
+  report.step("Saving TexturePack Lang Files ");
+  let ok: boolean;
+  try {
+    ok = await writeTexts(texturePack.texts, textsFolder, "texture", report, {
+      folderFailed: "Failed to check if the TexturePack lang folder exists | ",
+      fileFailed: () => "Failed to save texture pack language file | ",
+      languagesFailed: "Failed to save the TexturePack languages.json file",
+    });
+  } catch (err) {
+    report.fail("saveLang", "Failed to save TexturePack texts | ", err);
+    return false;
+  }
+  report.step("Saving TexturePack Lang File");
+  report.step("Saving TexturePack texts");
+  return ok;
+}
+
+export async function packageTexturePack(
+  project: Project | null,
+  logError: LogFn,
+  logInfo: LogFn,
+  folderName: string,
+  setError: SetErrorFn,
+  force = false,
+): Promise<CheckResult> {
+  const report = new Reporter(FN, logError, logInfo, setError, force);
+  const texturePack = project?.texturePack;
+  if (!isShellApp() || !project || !texturePack) {
+    report.error(`[packaging] [${FN}] → Project or Texture Pack is null`);
+    return { success: false, message: "Project or Texture Pack is null" };
+  }
+  fillEmptyTexts(texturePack.texts, texturePack.manifest.header.name, texturePack.manifest.header.description);
+  const root = await outputRootOf(project.uuid);
+  const packFolder = folderPath(root, "Content", "resource_packs", folderName);
+  const textsFolder = folderPath(packFolder, "texts");
+  report.step("Creating TexturePack Directories [START]");
+  for (const path of [root, packFolder, textsFolder, folderPath(root, "Marketing Art"), folderPath(root, "Store Art")]) {
+    await ensureFolder(path);
+  }
+  const iconSaved = await saveTextureIcon(project, packFolder, report);
+  report.step("Creating TexturePack Directories");
+  if (!iconSaved && !force) return ICON_FAILED;
+
+  report.step("Saving TexturePack manifest JSON [START]");
+  try {
+    await fillMissingUUIDs(texturePack.manifest);
+    await writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(texturePack.manifest)));
+    report.step("Saving TexturePack manifest JSON");
+  } catch (err) {
+    report.fail("saveManifest", "Failed to save TexturePack manifest JSON | ", err);
+    if (!force) return MANIFEST_FAILED;
+  }
+
+  const textsSaved = await saveTexts(texturePack, textsFolder, report);
+  if (!textsSaved && !force) return TEXTS_FAILED;
+  await clearUnnecesaryDirectories(root, report);
+  return { success: true };
+}

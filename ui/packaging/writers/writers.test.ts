@@ -1,0 +1,330 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CreationType, PackType } from "../../model/enums";
+import {
+  DEFAULT_ADDON_PACK,
+  DEFAULT_SKIN_PACK,
+  DEFAULT_TEXTURE_PACK,
+  DEFAULT_WORLD_PACK,
+  emptyArts,
+  emptyPackAnalysis,
+  emptyPaths,
+  fromTemplate,
+} from "../../model/templates";
+import type { ArtEntry, Project } from "../../model/types";
+import { installMemoryShell, MemoryBackend } from "../../shell/testing/memoryBackend";
+import { fixPackManifests } from "./fixPackManifests";
+import { packageAddonPack, packageSkinPack, packageTexturePack, packageWorldPack } from "./index";
+
+vi.mock("./skinTexture", () => ({
+  prepareSkinMasks: vi.fn(async () => undefined),
+  cleanSkinTexture: vi.fn(async (skin: { name: string }) => {
+    if (skin.name === "Broken") throw new Error("cannot decode");
+    return new TextEncoder().encode(`png:${skin.name}`);
+  }),
+}));
+
+const DATA = "/data";
+const UUID = "11111111-2222-4333-8444-555555555555";
+const OUT = `${DATA}/Projects/${UUID}/out`;
+
+let backend: MemoryBackend;
+let uninstall: () => void;
+const errors: string[] = [];
+const infos: string[] = [];
+const logError = (message: string) => void errors.push(message);
+const logInfo = (message: string) => void infos.push(message);
+const setError = vi.fn();
+
+beforeEach(() => {
+  backend = new MemoryBackend({ dataDir: DATA });
+  backend.onCommand("decompress_zip_file", (args) => {
+    // The archive holds the world's files and a manifest the writer replaces.
+    backend.writeText(`${String(args.fileTargetPath)}/level.dat`, "level");
+    backend.writeText(`${String(args.fileTargetPath)}/manifest.json`, "from the archive");
+    return true;
+  });
+  ({ uninstall } = installMemoryShell(backend));
+  errors.length = 0;
+  infos.length = 0;
+  setError.mockClear();
+});
+afterEach(() => uninstall());
+
+const icon = (name: string): ArtEntry => ({
+  url_blob_path: "",
+  path: `/art/${name}`,
+  virtual_path: "",
+  file: new File([name], name),
+});
+
+function project(over: Partial<Project>): Project {
+  return {
+    uuid: UUID,
+    packType: PackType.WORLD,
+    addonPack: null,
+    dateCreated: 0,
+    dateUpdated: 0,
+    worldPack: null,
+    dynamicWorldPack: null,
+    skinPack: null,
+    texturePack: null,
+    arts: emptyArts(),
+    paths: emptyPaths(),
+    packAnalysis: emptyPackAnalysis(),
+    initialAnalyzeResult: null,
+    creationType: CreationType.NEW,
+    ...over,
+  };
+}
+
+function worldProject(): Project {
+  const worldPack = fromTemplate(DEFAULT_WORLD_PACK);
+  const addon = fromTemplate(DEFAULT_ADDON_PACK);
+  worldPack.world!.file = new File(["zip"], "pack.zip");
+  worldPack.world!.texts[0].packName = "Sky Isles";
+  for (const pack of [addon.resourcePack!, addon.behaviorPack!]) {
+    pack.manifest.header.version = [1, 0, 0];
+    pack.manifest.header.min_engine_version = [1, 21, 0];
+    pack.manifest.modules[0].version = [1, 0, 0];
+  }
+  worldPack.resourcePack = addon.resourcePack;
+  worldPack.behaviorPack = addon.behaviorPack;
+  return project({ worldPack });
+}
+
+const worldIcons = [icon("world.jpeg"), icon("rp.png"), icon("bp.png")] as const;
+const readJson = (path: string) => JSON.parse(backend.readText(path) ?? "null");
+
+describe("packageWorldPack", () => {
+  it("writes the world template, its packs and their links, and clears the top level", async () => {
+    const p = worldProject();
+    backend.mkdirs(OUT);
+    backend.writeText(`${OUT}/stray.txt`, "left by an import");
+    backend.mkdirs(`${OUT}/__MACOSX`);
+    const result = await packageWorldPack(p, setError, ...worldIcons, logError, logInfo);
+    expect(result).toEqual({ success: true });
+    expect(setError).not.toHaveBeenCalled();
+
+    const template = `${OUT}/Content/world_template`;
+    expect(backend.readText(`${template}/level.dat`)).toBe("level");
+    expect(backend.readText(`${template}/levelname.txt`)).toBe("Sky Isles");
+    expect(backend.readText(`${template}/world_icon.jpeg`)).toBe("world.jpeg");
+    expect(backend.readText(`${template}/texts/en_US.lang`)).toBe("pack.name=Sky Isles\npack.description=pack.description\n");
+    const manifest = readJson(`${template}/manifest.json`);
+    expect(manifest.header.uuid).toMatch(/^[0-9a-f-]{36}$/);
+    expect(manifest.modules[0].uuid).toMatch(/^[0-9a-f-]{36}$/);
+    expect(manifest.modules[0].uuid).not.toBe(manifest.header.uuid);
+    expect(manifest.header).not.toHaveProperty("base_game_version");
+
+    const rp = p.worldPack!.resourcePack!.manifest;
+    const bp = p.worldPack!.behaviorPack!.manifest;
+    expect(readJson(`${template}/world_resource_packs.json`)).toEqual([{ version: [1, 0, 0], pack_id: rp.header.uuid }]);
+    expect(readJson(`${template}/resource_packs/Default_Pack/manifest.json`).dependencies).toEqual([
+      { uuid: bp.header.uuid, version: [1, 0, 0] },
+    ]);
+    expect(readJson(`${template}/behavior_packs/Default_Pack/manifest.json`).header.uuid).toBe(bp.header.uuid);
+
+    expect(backend.list(OUT).filter((path) => !path.slice(OUT.length + 1).includes("/")).sort()).toEqual([`${OUT}/Content`, `${OUT}/Marketing Art`, `${OUT}/Store Art`]);
+    // The archive went through a temporary file in the project folder, gone afterwards.
+    const extract = backend.calls.find((call) => call.cmd === "decompress_zip_file")!;
+    expect(String(extract.args.filePath).startsWith(`${DATA}/Projects/${UUID}/.packaging-world-`)).toBe(true);
+    expect(extract.args).toMatchObject({ fileTargetPath: `${template}/`, deleteFile: true });
+    expect(backend.has(String(extract.args.filePath))).toBe(false);
+  });
+
+  it("keeps the identifiers it made for the next run", async () => {
+    const p = worldProject();
+    await packageWorldPack(p, setError, ...worldIcons, logError, logInfo);
+    const first = backend.readText(`${OUT}/Content/world_template/manifest.json`);
+    await packageWorldPack(p, setError, ...worldIcons, logError, logInfo);
+    expect(backend.readText(`${OUT}/Content/world_template/manifest.json`)).toBe(first);
+  });
+
+  it("refuses a project without an import analysis", async () => {
+    const p = { ...worldProject(), packAnalysis: null };
+    expect(await packageWorldPack(p, setError, ...worldIcons, logError, logInfo)).toEqual({
+      success: false,
+      message: "Project or World Pack is null",
+    });
+    expect(errors).toContain("[packaging] [packageWorldPack] → Project or World Pack is null");
+  });
+
+  it("fails unforced on a missing icon or a failed extraction, and tolerates both when forced", async () => {
+    const noIcon = await packageWorldPack(worldProject(), setError, null, worldIcons[1], worldIcons[2], logError, logInfo);
+    expect(noIcon).toEqual({ success: false, message: "pack.errors.packaging.failedToSaveWorldFile" });
+    expect(errors).toContain("[saveIcon] [packageWorldPack] → Failed to save the World Icon");
+    expect(setError).toHaveBeenCalledWith(true);
+
+    const withRpArchive = worldProject();
+    withRpArchive.worldPack!.world!.file = null;
+    withRpArchive.worldPack!.resourcePack!.file = new File(["zip"], "pack.zip");
+    backend.onCommand("decompress_zip_file", () => false);
+    expect(await packageWorldPack(withRpArchive, setError, ...worldIcons, logError, logInfo)).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveResourcePackFile",
+    });
+    expect(errors).toContain("[decompressFile] [packageWorldPack] → Failed to decompress the Resource Pack World File");
+
+    setError.mockClear();
+    errors.length = 0;
+    const forced = worldProject();
+    forced.worldPack!.world!.file = null;
+    const callsBefore = backend.calls.length;
+    expect(await packageWorldPack(forced, setError, null, null, null, logError, logInfo, true)).toEqual({ success: true });
+    expect(errors).toEqual([]);
+    expect(setError).not.toHaveBeenCalled();
+    const iconWrites = backend.calls.slice(callsBefore).filter((call) => String(call.args.path).endsWith("icon.jpeg") || String(call.args.path).endsWith("pack_icon.png"));
+    expect(iconWrites).toEqual([]);
+  });
+});
+
+describe("fixPackManifests", () => {
+  it("replaces equal world identifiers and keeps distinct ones", async () => {
+    const equal = fromTemplate(DEFAULT_WORLD_PACK);
+    equal.world!.manifest.header.uuid = "same";
+    equal.world!.manifest.modules[0].uuid = "same";
+    await fixPackManifests(equal);
+    expect(equal.world!.manifest.header.uuid).not.toBe("same");
+    expect(equal.world!.manifest.modules[0].uuid).not.toBe("same");
+
+    const distinct = fromTemplate(DEFAULT_WORLD_PACK);
+    distinct.world!.manifest.header.uuid = "h";
+    distinct.world!.manifest.modules[0].uuid = "m";
+    await fixPackManifests(distinct);
+    expect([distinct.world!.manifest.header.uuid, distinct.world!.manifest.modules[0].uuid]).toEqual(["h", "m"]);
+  });
+
+  it("links the packs without losing their other dependencies", async () => {
+    const addon = fromTemplate(DEFAULT_ADDON_PACK);
+    const bp = addon.behaviorPack!.manifest;
+    const rp = addon.resourcePack!.manifest;
+    for (const m of [bp, rp]) Object.assign(m.header, { version: [1, 2, 0], min_engine_version: [1, 21, 0] });
+    for (const m of [bp, rp]) m.modules[0].version = [1, 0, 0];
+    rp.header.uuid = "rp";
+    bp.dependencies = [
+      { module_name: "@minecraft/server", version: "1.9.0" },
+      { uuid: "other", version: "2.0.0" },
+      { uuid: "other", version: [3, 0, 0] },
+    ];
+    rp.dependencies = [{ uuid: "x", version: [1, 0, 0] }];
+    // An existing link is updated where it stands.
+    rp.dependencies.push({ uuid: "placeholder" });
+    await fixPackManifests(addon);
+    expect(bp.dependencies).toEqual([
+      { uuid: "rp", version: [1, 2, 0] },
+      { module_name: "@minecraft/server", version: "1.9.0" },
+      { uuid: "other", version: [2, 0, 0] },
+    ]);
+    expect(rp.dependencies[0]).toEqual({ uuid: bp.header.uuid, version: [1, 2, 0] });
+
+    const again = structuredClone(bp.dependencies);
+    await fixPackManifests(addon);
+    expect(bp.dependencies).toEqual(again);
+  });
+
+  it.each([
+    [false, { success: false, message: "pack.errors.mapPackNeedsVersion", type: "bw.bp" }],
+    [true, { success: true }],
+  ])("an unset add-on version, forced %s", async (force, expected) => {
+    const addon = fromTemplate(DEFAULT_ADDON_PACK);
+    expect(await fixPackManifests(addon, force)).toEqual(expected);
+    if (force) {
+      expect(addon.behaviorPack!.manifest.header.version).toEqual([1, 0, 0]);
+      expect(addon.resourcePack!.manifest.header.min_engine_version).toEqual([1, 20, 0]);
+    }
+  });
+});
+
+describe("packageAddonPack", () => {
+  it("refuses an unset version unforced and writes add-on manifests when forced", async () => {
+    const p = project({ packType: PackType.ADD_ON, addonPack: fromTemplate(DEFAULT_ADDON_PACK) });
+    const icons = [icon("rp.png"), icon("bp.png")] as const;
+    expect(await packageAddonPack(p, setError, ...icons, logError, logInfo)).toEqual({
+      success: false,
+      message: "pack.errors.mapPackNeedsVersion",
+      type: "bw.bp",
+    });
+    expect(backend.has(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`)).toBe(false);
+    expect(await packageAddonPack(p, setError, ...icons, logError, logInfo, true)).toEqual({ success: true });
+    const bp = readJson(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`);
+    expect(bp.header.version).toEqual([1, 0, 0]);
+    expect(bp.header.min_engine_version).toEqual([1, 20, 0]);
+    expect(bp.dependencies[0]).toEqual({ uuid: p.addonPack!.resourcePack!.manifest.header.uuid, version: [1, 0, 0] });
+    expect(bp.metadata).toEqual({ product_type: "addon" });
+    expect(backend.readText(`${OUT}/Content/resource_packs/Default_Pack/pack_icon.png`)).toBe("rp.png");
+  });
+});
+
+describe("packageTexturePack", () => {
+  it("writes into the named folder, keeps translations and fills identifiers", async () => {
+    const texturePack = fromTemplate(DEFAULT_TEXTURE_PACK);
+    texturePack.manifest.header.version = [1, 0, 0];
+    texturePack.texts[0].translations = [{ key: "tile.grass", value: "Grass" }];
+    const p = project({ packType: PackType.TEXTURE_PACK, texturePack, arts: { ...emptyArts(), textureIcon: icon("t.png") } });
+    backend.mkdirs(`${OUT}/Content/resource_packs/Imported`);
+    backend.writeText(`${OUT}/Content/resource_packs/Imported/keep.png`, "x");
+    expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError)).toEqual({ success: true });
+    const folder = `${OUT}/Content/resource_packs/Blocks`;
+    expect(backend.readText(`${folder}/texts/en_US.lang`)).toBe("pack.name=pack.name\npack.description=pack.description\ntile.grass=Grass");
+    expect(backend.readText(`${folder}/pack_icon.png`)).toBe("t.png");
+    const manifest = readJson(`${folder}/manifest.json`);
+    expect(manifest.header.uuid).toBe(texturePack.manifest.header.uuid);
+    expect(manifest.header.uuid).toBeTruthy();
+    expect(manifest.modules[0].uuid).toBeTruthy();
+    expect(backend.has(`${OUT}/Content/resource_packs/Imported/keep.png`)).toBe(true);
+  });
+
+  it("fails without an icon unless forced", async () => {
+    const p = project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate(DEFAULT_TEXTURE_PACK) });
+    expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError)).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveTextureIcon",
+    });
+    expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError, true)).toEqual({ success: true });
+  });
+});
+
+describe("packageSkinPack", () => {
+  function skinProject(names: string[]): Project {
+    const skinPack = fromTemplate(DEFAULT_SKIN_PACK);
+    skinPack.texts[0].packName = "Heroes";
+    skinPack.skinList = names.map((name, i) => ({
+      name,
+      file_name: `${name}.png`,
+      file_path: "",
+      url_blob_path: "",
+      price: "paid",
+      model: i % 2 ? "slim" : "default",
+    }));
+    skinPack.manifest.header.uuid = "kept";
+    return project({ packType: PackType.SKIN, skinPack });
+  }
+
+  it("writes textures, skins.json, manifest and texts, recording where skins went", async () => {
+    const p = skinProject(["Steve", "Alex"]);
+    expect(await packageSkinPack(p, logError, logInfo, "Heroes", setError)).toEqual({ success: true });
+    const folder = `${OUT}/Content/skin_pack`;
+    expect(backend.readText(`${folder}/customSlim_Alex.png`)).toBe("png:Alex");
+    expect(p.skinPack!.skinList[0].file_path).toBe(`${folder}/custom_Steve.png`);
+    expect(readJson(`${folder}/skins.json`).skins.map((s: { texture: string }) => s.texture)).toEqual([
+      "custom_Steve.png",
+      "customSlim_Alex.png",
+    ]);
+    const manifest = readJson(`${folder}/manifest.json`);
+    expect(manifest.header.uuid).toBe("kept");
+    expect(manifest.modules[0].uuid).toMatch(/^[0-9a-f-]{36}$/);
+    expect(backend.readText(`${folder}/texts/en_US.lang`)).toBe("skinpack.Heroes=Heroes\n");
+  });
+
+  it("fails unforced when a skin cannot be written; forced it goes on and raises the error flag", async () => {
+    expect(await packageSkinPack(skinProject(["Steve", "Broken"]), logError, logInfo, "Heroes", setError)).toEqual({
+      success: false,
+      message: "pack.errors.packaging.failedToSaveSkinFiles",
+    });
+    setError.mockClear();
+    const forced = await packageSkinPack(skinProject(["Steve", "Broken"]), logError, logInfo, "Heroes", setError, true);
+    expect(forced).toEqual({ success: true });
+    expect(setError).toHaveBeenCalledWith(true);
+    expect(backend.has(`${OUT}/Content/skin_pack/custom_Steve.png`)).toBe(true);
+  });
+});
