@@ -10,7 +10,7 @@ import {
   emptyPaths,
   fromTemplate,
 } from "../../model/templates";
-import type { ArtEntry, Project } from "../../model/types";
+import type { AddonContainer, ArtEntry, PackRecord, Project, SkinPackRecord, WorldContainer } from "../../model/types";
 import { installMemoryShell, MemoryBackend } from "../../shell/testing/memoryBackend";
 import { fixPackManifests } from "./fixPackManifests";
 import { packageAddonPack, packageSkinPack, packageTexturePack, packageWorldPack } from "./index";
@@ -78,8 +78,8 @@ function project(over: Partial<Project>): Project {
 }
 
 function worldProject(): Project {
-  const worldPack = fromTemplate(DEFAULT_WORLD_PACK);
-  const addon = fromTemplate(DEFAULT_ADDON_PACK);
+  const worldPack = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
+  const addon = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
   worldPack.world!.file = new File(["zip"], "pack.zip");
   worldPack.world!.texts[0].packName = "Sky Isles";
   for (const pack of [addon.resourcePack!, addon.behaviorPack!]) {
@@ -180,14 +180,14 @@ describe("packageWorldPack", () => {
 
 describe("fixPackManifests", () => {
   it("replaces equal world identifiers and keeps distinct ones", async () => {
-    const equal = fromTemplate(DEFAULT_WORLD_PACK);
+    const equal = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
     equal.world!.manifest.header.uuid = "same";
     equal.world!.manifest.modules[0].uuid = "same";
     await fixPackManifests(equal);
     expect(equal.world!.manifest.header.uuid).not.toBe("same");
     expect(equal.world!.manifest.modules[0].uuid).not.toBe("same");
 
-    const distinct = fromTemplate(DEFAULT_WORLD_PACK);
+    const distinct = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
     distinct.world!.manifest.header.uuid = "h";
     distinct.world!.manifest.modules[0].uuid = "m";
     await fixPackManifests(distinct);
@@ -195,7 +195,7 @@ describe("fixPackManifests", () => {
   });
 
   it("links the packs without losing their other dependencies", async () => {
-    const addon = fromTemplate(DEFAULT_ADDON_PACK);
+    const addon = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
     const bp = addon.behaviorPack!.manifest;
     const rp = addon.resourcePack!.manifest;
     for (const m of [bp, rp]) Object.assign(m.header, { version: [1, 2, 0], min_engine_version: [1, 21, 0] });
@@ -226,7 +226,7 @@ describe("fixPackManifests", () => {
     [false, { success: false, message: "pack.errors.mapPackNeedsVersion", type: "bw.bp" }],
     [true, { success: true }],
   ])("an unset add-on version, forced %s", async (force, expected) => {
-    const addon = fromTemplate(DEFAULT_ADDON_PACK);
+    const addon = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
     expect(await fixPackManifests(addon, force)).toEqual(expected);
     if (force) {
       expect(addon.behaviorPack!.manifest.header.version).toEqual([1, 0, 0]);
@@ -237,7 +237,7 @@ describe("fixPackManifests", () => {
 
 describe("packageAddonPack", () => {
   it("refuses an unset version unforced and writes add-on manifests when forced", async () => {
-    const p = project({ packType: PackType.ADD_ON, addonPack: fromTemplate(DEFAULT_ADDON_PACK) });
+    const p = project({ packType: PackType.ADD_ON, addonPack: fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK) });
     const icons = [icon("rp.png"), icon("bp.png")] as const;
     expect(await packageAddonPack(p, setError, ...icons, logError, logInfo)).toEqual({
       success: false,
@@ -257,7 +257,7 @@ describe("packageAddonPack", () => {
 
 describe("packageTexturePack", () => {
   it("writes into the named folder, keeps translations and fills identifiers", async () => {
-    const texturePack = fromTemplate(DEFAULT_TEXTURE_PACK);
+    const texturePack = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
     texturePack.manifest.header.version = [1, 0, 0];
     texturePack.texts[0].translations = [{ key: "tile.grass", value: "Grass" }];
     const p = project({ packType: PackType.TEXTURE_PACK, texturePack, arts: { ...emptyArts(), textureIcon: icon("t.png") } });
@@ -275,7 +275,7 @@ describe("packageTexturePack", () => {
   });
 
   it("fails without an icon unless forced", async () => {
-    const p = project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate(DEFAULT_TEXTURE_PACK) });
+    const p = project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK) });
     expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError)).toEqual({
       success: false,
       message: "pack.errors.packaging.failedToSaveTextureIcon",
@@ -286,7 +286,7 @@ describe("packageTexturePack", () => {
 
 describe("packageSkinPack", () => {
   function skinProject(names: string[]): Project {
-    const skinPack = fromTemplate(DEFAULT_SKIN_PACK);
+    const skinPack = fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK);
     skinPack.texts[0].packName = "Heroes";
     skinPack.skinList = names.map((name, i) => ({
       name,
