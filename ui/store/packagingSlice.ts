@@ -1,9 +1,20 @@
-// Packaging flags and their setters. The packaging flow comes with the packaging module;
-// until then its actions refuse.
+// The packaging flow: checks, the archive path, the pack writers of the project's type, the
+// arts and the zip, reported through four store flags, toasts and the build log.
+import { toast } from "sonner";
+import type { PackType } from "../model/enums";
 import type { CheckResult } from "../model/results";
 import type { ArtEntry } from "../model/types";
-import type { PackType } from "../model/enums";
-import { refuse, refusedResult } from "./notBuiltYet";
+import { checkArtFiles, getValidationPlan, runValidationPlan } from "../packaging/validation";
+import { invoke, isShellApp } from "../shell/core";
+import { exists, remove } from "../shell/fs";
+import { downloadDir, join } from "../shell/path";
+import { dialog } from "../shell/services";
+import { deletablePath } from "./art/artPaths";
+import { MARKETING_FOLDER, STORE_FOLDER } from "./art/saveArts";
+import { applyAuthorSettings } from "./packaging/metadata";
+import { packNameOf } from "./packaging/packName";
+import { contentSequence, excludedFoldersFor, iconsFor } from "./packaging/sequences";
+import { outputRootOf } from "../packaging/writers";
 import type { SliceCreator } from "./storeTypes";
 
 export interface PackagingSlice {
@@ -32,25 +43,272 @@ export interface PackagingSlice {
   fixProjectMetadata(): Promise<void>;
 }
 
-const notYet = (action: string) => {
-  throw new Error(refuse(action, `${action} is not available in this build yet`));
+const errorText = (err: unknown) => (err instanceof Error ? err.message : String(err));
+
+/** One run at a time: a second would clear and rewrite the output root under the first. */
+let runInProgress = false;
+
+export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => {
+  /** A result's message translated, with its translated type in place of {{type}}. */
+  const resultText = (result: CheckResult) =>
+    get().t(result.message ?? "", { type: result.type ? get().t(result.type) : "" });
+
+  const showError = (text: string, id: string) => toast.error(text, { id, closeButton: true });
+
+  return {
+    packaging: false,
+    passedForPackaging: false,
+    packagingError: false,
+    outputZipFile: null,
+    setPackaging: (packaging) => set({ packaging }),
+    setPassedForPackaging: (passedForPackaging) => set({ passedForPackaging }),
+    setPackagingError: (packagingError) => set({ packagingError }),
+    setOutputZipFile: (outputZipFile) => set({ outputZipFile }),
+
+    async packageProject(force = false) {
+      const project = get().project;
+      if (!project) return;
+      if (runInProgress) {
+        get().addInfo("[packaging] [packageProject] → A packaging run is already in progress");
+        toast.info(get().t("pack.packagingInProgress"), { id: "packaging-in-progress" });
+        return;
+      }
+      runInProgress = true;
+      // A flag left from an earlier run would hide this run's success.
+      set({ packagingError: false });
+      try {
+        if (!force) {
+          const { arts } = project;
+          const check = checkArtFiles(
+            project.packType,
+            arts.keyArt,
+            arts.partnerArt,
+            arts.marketingArts,
+            arts.storeArts,
+            arts.panorama,
+            arts.packIcon,
+          );
+          if (!check.success) {
+            const message = get().t(check.message ?? "");
+            showError(message, "world-pack-error");
+            throw new Error(`Found Error: ${message}`);
+          }
+        }
+        get().addInfo(`[INFO] [check] [packageProject] → Starting Packaging Process with Type: ${project.packType}`);
+        get().setOutputLogs([]);
+        const icons = iconsFor(project);
+        if (!icons) {
+          void get().addWarn(`[packaging] [packageProject] → Pack Type is not supported: ${project.packType}`);
+          set({ packagingError: true });
+          return;
+        }
+        await get().handlePackaging(packNameOf(project), ...icons, force);
+      } catch (err) {
+        get().addError(`[packaging] [packageProject] → ${errorText(err)}`);
+        set({ packagingError: true });
+      } finally {
+        runInProgress = false;
+      }
+    },
+
+    async handlePackaging(name, worldIcon, resourcePackIcon, behaviorPackIcon, force) {
+      const project = get().project;
+      if (!project) throw new Error("Project not found");
+      const { packType } = project;
+      get().addInfo(`[INFO] [packaging] [handlePackaging] → Checking ${packType} Files and Forms`);
+      if (!force) {
+        const plan = getValidationPlan(packType);
+        if (!plan) throw new Error("[checkFiles] [handlePackaging] → Unknown Pack Type");
+        if (plan.logLine) get().addInfo(plan.logLine);
+        const check = runValidationPlan(project, plan);
+        get().addInfo(`[INFO] [check] [handlePackaging] → Checking ${packType} Files and Forms [END]`);
+        if (!check.success) {
+          const text = resultText(check);
+          showError(text, `${packType.toLowerCase()}-pack-error-check`);
+          throw new Error(text);
+        }
+      }
+      get().addInfo("[clear] [handlePackaging] → Clearing Out Folder [START]");
+      await get().clearOutFolders();
+      get().addInfo("[clear] [handlePackaging] → Clearing Out Folder [END]");
+
+      const archivePath = await get().getOutputFolder(name);
+      if (!archivePath) return;
+
+      let stopText: string | null = null;
+      try {
+        get().addInfo("[create] [handlePackaging] → Fix Project Metadata [START]");
+        await get().fixProjectMetadata();
+        get().addInfo("[create] [handlePackaging] → Fix Project Metadata [END]");
+        set({ passedForPackaging: true });
+
+        const sequence = contentSequence(project);
+        if (!sequence) throw new Error("[handlePackaging] [handlePackaging] → Unknown Pack Type");
+        const context = {
+          // clearOutFolders stored a copy with its arts updated; the packs are shared with it.
+          project: get().project ?? project,
+          name,
+          worldIcon,
+          resourcePackIcon,
+          behaviorPackIcon,
+          logError: get().addError,
+          logInfo: get().addInfo,
+          setError: get().setPackagingError,
+          force,
+        };
+        let last: CheckResult = { success: true };
+        let pendingStop: string | null = null;
+        for (const step of sequence) {
+          if (pendingStop !== null) break;
+          last = await step.run(context);
+          get().addInfo(`[INFO] [package] [handlePackaging] → Packaging ${step.kind} Pack [END]`, last);
+          if (!last.success) {
+            const text = resultText(last);
+            showError(text, step.toastId);
+            if (step.stopsAtOnce) {
+              stopText = text;
+              break;
+            }
+            pendingStop = text;
+          }
+        }
+        if (stopText === null && pendingStop !== null) stopText = pendingStop;
+        if (stopText === null) {
+          get().addInfo("[INFO] [package] [handlePackaging] → Packaging Individual Pack [END]", last);
+          if (!last.success) {
+            stopText = resultText(last);
+            showError(stopText, "individual-pack-error");
+          } else {
+            await get().packagePack(name, archivePath, last, packType, force);
+          }
+        }
+      } catch (err) {
+        get().addError("[packaging] [handlePackaging] → Found Unknown Error while packaging | ", err);
+        throw new Error(`Error while packaging ${packType} Pack`);
+      }
+      if (stopText !== null) throw new Error(stopText);
+    },
+
+    async packagePack(name, archivePath, result, packType, force) {
+      get().addInfo(`[INFO] [packaging] [packagePack] → Starting to Package ${packType} with response ${String(result.success)} [END]`);
+      if (!result.success) {
+        get().addError("[packaging] [packagePack] → Found Unknown Error while packaging | ", result.message, result.type);
+        const text = resultText(result);
+        showError(text, `${packType}-error`);
+        throw new Error(text);
+      }
+      get().addInfo("[create] [packagePack] → Saving all Arts [START]");
+      const arts = await get().saveAllArts();
+      if (!arts.success) {
+        if (!force) {
+          if (arts.message) showError(get().t(arts.message), "save-arts-error");
+          throw new Error(get().t("pack.errors.saveArtsError"));
+        }
+        set({ packagingError: true });
+      }
+      get().addInfo("[create] [packagePack] → Saving all Arts [END]");
+      get().addInfo("[create] [packagePack] → Renaming all Arts [START]");
+      await get().renameArts(name);
+      get().addInfo("[create] [packagePack] → Renaming all Arts [END]");
+      get().addInfo("[packaging] [packagePack] → Finishing Packaging [START]");
+      const finished = await get().finishPackaging(archivePath);
+      get().addInfo("[packaging] [packagePack] → Finishing Packaging [END]");
+      get().addInfo(`[INFO] [packaging] [packagePack] → Finished Packaging ${packType} with Response: ${JSON.stringify(finished)}`);
+      // A forced run that lost a file has raised the flag; it is not reported as a success.
+      if (finished.success && !get().packagingError) {
+        toast.success(get().t("pack.packagedSuccessfully"), { id: "packaged-successfully", closeButton: true });
+      }
+    },
+
+    async finishPackaging(archivePath) {
+      const project = get().project;
+      if (!project) return { success: false, message: "Project not found" };
+      if (!isShellApp()) {
+        toast.error(get().t("pack.errors.featureNotAvailable"), { id: "world-pack-error-feature-not-available" });
+        return { success: false, message: get().t("pack.errors.noOutputFolder") };
+      }
+      get().addInfo("[packaging] [finishPackaging] → Starting Zip the Project [START]");
+      const excludedFolders = excludedFoldersFor(project.packType);
+      const zipped = await invoke<unknown>("package_pack", {
+        path: await outputRootOf(project.uuid),
+        finalFilePath: archivePath,
+        ...(excludedFolders ? { excludedFolders } : {}),
+      });
+      if (zipped === true) {
+        get().addInfo("[packaging] [finishPackaging] → Starting Zip the Project [END]");
+        await get().saveAllData();
+        set({ outputZipFile: archivePath });
+        await invoke("bring_to_front", {});
+        return { success: true };
+      }
+      get().addError("[zippingProject] [finishPackaging] → Error while zipping the project");
+      set({ packagingError: true, outputZipFile: null });
+      get().addError("[zippingProject] [finishPackaging] → Found Unknown Error while zipping the project: ");
+      return { success: false, message: "bw.unknownError" };
+    },
+
+    async getOutputFolder(name) {
+      try {
+        const proposed = isShellApp() ? join(await downloadDir(), `${name}.zip`) : `${name}.zip`;
+        get().addInfo("[packaging] [getOutputFolder] → Starting to get the output folder [START]", proposed);
+        const chosen = isShellApp()
+          ? await dialog.save({ defaultPath: proposed, filters: [{ name: "Zip File", extensions: ["zip"] }] })
+          : null;
+        if (!chosen) throw new Error("[ERROR] [packaging] [getOutputFolder] → No Output Folder Selected");
+        get().addInfo("[packaging] [getOutputFolder] → Output Folder Selected", chosen);
+        set({ packaging: true });
+        return chosen;
+      } catch (err) {
+        get().addError("[packaging] [getOutputFolder] → Error while getting the output folder", err);
+        toast.error(get().t("pack.errors.noOutputFolder"));
+        return undefined;
+      }
+    },
+
+    async clearOutFolders() {
+      const project = get().project;
+      if (!project) return false;
+      const clear = (art: ArtEntry | null): ArtEntry | null => (art?.path ? { ...art, virtual_path: "" } : art);
+      const clearIcon = (art: ArtEntry | null) => (art ? { ...art, virtual_path: "" } : art);
+      const { arts } = project;
+      const updated = {
+        ...arts,
+        keyArt: clear(arts.keyArt),
+        partnerArt: clear(arts.partnerArt),
+        panorama: clear(arts.panorama),
+        packIcon: clear(arts.packIcon),
+        marketingArts: arts.marketingArts.map((art) => clear(art) ?? art),
+        storeArts: arts.storeArts.map((art) => clear(art) ?? art),
+        worldIcon: clearIcon(arts.worldIcon),
+        resourcePackIcon: clearIcon(arts.resourcePackIcon),
+        behaviorPackIcon: clearIcon(arts.behaviorPackIcon),
+      };
+      if (isShellApp()) {
+        const root = await outputRootOf(project.uuid);
+        // Skin paths can come from an imported skins.json: only files inside the output root go.
+        for (const skin of project.skinPack?.skinList ?? []) {
+          const target = skin.file_path ? deletablePath(root, skin.file_path) : null;
+          if (target && (await exists(target))) await remove(target).catch(() => undefined);
+        }
+        set({ project: { ...project, arts: updated } });
+        for (const folder of [MARKETING_FOLDER, STORE_FOLDER]) {
+          const path = join(root, folder);
+          if (await exists(path)) await remove(path, { recursive: true });
+        }
+      } else {
+        set({ project: { ...project, arts: updated } });
+      }
+      return true;
+    },
+
+    async fixProjectMetadata() {
+      const project = get().project;
+      if (!project) return;
+      applyAuthorSettings(project, {
+        authors: get().projectMetadataAuthors ?? [],
+        mode: get().projectMetadataAuthorsSelectedType ?? "OVERRIDE",
+        url: get().projectMetadataUrl,
+      });
+    },
+  };
 };
-
-export const createPackagingSlice: SliceCreator<PackagingSlice> = (set) => ({
-  packaging: false,
-  passedForPackaging: false,
-  packagingError: false,
-  outputZipFile: null,
-  setPackaging: (packaging) => set({ packaging }),
-  setPassedForPackaging: (passedForPackaging) => set({ passedForPackaging }),
-  setPackagingError: (packagingError) => set({ packagingError }),
-  setOutputZipFile: (outputZipFile) => set({ outputZipFile }),
-
-  packageProject: async () => refuse("packageProject", undefined),
-  handlePackaging: async () => notYet("handlePackaging"),
-  packagePack: async () => notYet("packagePack"),
-  getOutputFolder: async () => refuse("getOutputFolder", undefined),
-  finishPackaging: async () => refuse("finishPackaging", refusedResult("finishPackaging")),
-  clearOutFolders: async () => refuse("clearOutFolders", false),
-  fixProjectMetadata: async () => refuse("fixProjectMetadata", undefined),
-});

@@ -1,0 +1,196 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { toast } from "sonner";
+import { CreationType, PackType, ProjectAuthorsSelectedType } from "../model/enums";
+import {
+  DEFAULT_ADDON_PACK,
+  DEFAULT_SKIN_PACK,
+  DEFAULT_TEXTURE_PACK,
+  DEFAULT_WORLD_PACK,
+  emptyArts,
+  emptyPackAnalysis,
+  emptyPaths,
+  fromTemplate,
+} from "../model/templates";
+import type { AddonContainer, ArtEntry, PackRecord, Project, SkinPackRecord, WorldContainer } from "../model/types";
+import { checkArtFiles } from "../packaging/validation";
+import { useAppStore } from "./appStore";
+import { DATA, freshStore } from "./storeTestKit";
+import { excludedFoldersFor } from "./packaging/sequences";
+import { fallbackPackName, packNameOf } from "./packaging/packName";
+
+vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), info: vi.fn() } }));
+vi.mock("../packaging/validation", async (original) => ({
+  ...(await original<typeof import("../packaging/validation")>()),
+  checkArtFiles: vi.fn(() => ({ success: true })),
+  runValidationPlan: vi.fn(() => ({ success: true })),
+}));
+vi.mock("../packaging/writers/skinTexture", () => ({
+  prepareSkinMasks: async () => undefined,
+  cleanSkinTexture: async () => new Uint8Array([1]),
+}));
+
+const UUID = "11111111-2222-4333-8444-555555555555";
+const OUT = `${DATA}/Projects/${UUID}/out`;
+const ARCHIVE = "/home/tester/Downloads/Sky.zip";
+
+let harness: ReturnType<typeof freshStore>;
+const zips: Array<Record<string, unknown>> = [];
+
+const icon = (name: string): ArtEntry => ({ url_blob_path: "", path: `/a/${name}`, virtual_path: "v", file: new File([name], name) });
+
+function project(over: Partial<Project>): Project {
+  return {
+    uuid: UUID,
+    packType: PackType.WORLD,
+    addonPack: null,
+    dateCreated: 0,
+    dateUpdated: 0,
+    worldPack: null,
+    dynamicWorldPack: null,
+    skinPack: null,
+    texturePack: null,
+    arts: { ...emptyArts(), worldIcon: icon("w.jpeg"), resourcePackIcon: icon("r.png"), behaviorPackIcon: icon("b.png") },
+    paths: emptyPaths(),
+    packAnalysis: emptyPackAnalysis(),
+    initialAnalyzeResult: null,
+    creationType: CreationType.NEW,
+    ...over,
+  };
+}
+
+function world(name = "Sky"): WorldContainer {
+  const container = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
+  container.world!.texts[0].packName = name;
+  return container;
+}
+
+beforeEach(() => {
+  harness = freshStore();
+  zips.length = 0;
+  harness.backend.onCommand("plugin:dialog|save", () => ARCHIVE);
+  harness.backend.onCommand("package_pack", (args) => {
+    zips.push(args);
+    return true;
+  });
+  harness.backend.onCommand("bring_to_front", () => null);
+  harness.backend.onCommand("decompress_zip_file", () => true);
+  useAppStore.setState({
+    saveAllArts: vi.fn(async () => ({ success: true })),
+    renameArts: vi.fn(async () => ({ success: true })),
+  });
+  vi.mocked(toast.error).mockClear();
+  vi.mocked(toast.success).mockClear();
+  vi.mocked(toast.info).mockClear();
+});
+afterEach(() => harness.uninstall());
+
+const state = () => useAppStore.getState();
+const errorToastIds = () => vi.mocked(toast.error).mock.calls.map(([, options]) => (options as { id?: string } | undefined)?.id);
+
+describe("packageProject", () => {
+  it("packages a world into the chosen archive and reports success", async () => {
+    state().setProject(project({ worldPack: world() }));
+    await state().packageProject();
+    expect(zips).toEqual([{ path: `${OUT}/`, finalFilePath: ARCHIVE }]);
+    expect(state()).toMatchObject({ packaging: true, passedForPackaging: true, packagingError: false, outputZipFile: ARCHIVE });
+    expect(toast.success).toHaveBeenCalledWith("pack.packagedSuccessfully", { id: "packaged-successfully", closeButton: true });
+    expect(harness.backend.readText(`${OUT}/Content/world_template/levelname.txt`)).toBe("Sky");
+  });
+
+  it("stops on a failed art check without touching the output root", async () => {
+    vi.mocked(checkArtFiles).mockReturnValueOnce({ success: false, message: "pack.errors.keyArtFileNotFound" });
+    harness.backend.mkdirs(`${OUT}/Marketing Art`);
+    state().setProject(project({ worldPack: world() }));
+    await state().packageProject();
+    expect(errorToastIds()).toEqual(["world-pack-error"]);
+    expect(state().packagingError).toBe(true);
+    expect(harness.backend.has(`${OUT}/Marketing Art`)).toBe(true);
+    expect(zips).toEqual([]);
+  });
+
+  it("after a cancelled dialog the art folders are gone and no archive is made", async () => {
+    harness.backend.onCommand("plugin:dialog|save", () => null);
+    harness.backend.mkdirs(`${OUT}/Marketing Art`);
+    state().setProject(project({ worldPack: world() }));
+    await state().packageProject();
+    expect(toast.error).toHaveBeenCalledWith("pack.errors.noOutputFolder");
+    expect(harness.backend.has(`${OUT}/Marketing Art`)).toBe(false);
+    expect(state().packaging).toBe(false);
+    expect(zips).toEqual([]);
+  });
+
+  it("stops a texture + skin run at the skin writer", async () => {
+    const skinPack = fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK);
+    state().setProject(project({ packType: PackType.TEXTURE_SKIN, skinPack, texturePack: fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK) }));
+    harness.backend.fault = (cmd, args) =>
+      cmd === "plugin:fs|write_text_file" && String(args.path).endsWith("skins.json") ? "disk full" : undefined;
+    await state().packageProject();
+    expect(errorToastIds()).toEqual(["skin-pack-error"]);
+    expect(harness.backend.has(`${OUT}/Content/resource_packs`)).toBe(false);
+    expect(state().packagingError).toBe(true);
+    expect(zips).toEqual([]);
+  });
+
+  it("a forced run that lost a file writes the archive but shows no success", async () => {
+    const container = world();
+    container.world!.file = new File(["zip"], "pack.zip");
+    harness.backend.onCommand("decompress_zip_file", () => false);
+    state().setProject(project({ worldPack: container }));
+    await state().packageProject(true);
+    expect(zips).toHaveLength(1);
+    expect(state().packagingError).toBe(true);
+    expect(toast.success).not.toHaveBeenCalled();
+  });
+
+  it("refuses a second run while one is in progress", async () => {
+    state().setProject(project({ worldPack: world() }));
+    const first = state().packageProject();
+    await state().packageProject();
+    await first;
+    expect(toast.info).toHaveBeenCalledWith("pack.packagingInProgress", { id: "packaging-in-progress" });
+    expect(zips).toHaveLength(1);
+  });
+
+  it("refuses an unset add-on version with the form's message", async () => {
+    state().setProject(project({ packType: PackType.ADD_ON, addonPack: fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK) }));
+    await state().packageProject();
+    expect(vi.mocked(toast.error).mock.calls[0]).toEqual(["pack.errors.mapPackNeedsVersion", { id: "addOn-pack-error", closeButton: true }]);
+    expect(zips).toEqual([]);
+  });
+});
+
+describe("pack name and archive", () => {
+  it.each([
+    ["Sky Isles", PackType.WORLD, "SkyIsles"],
+    ["...", PackType.WORLD, "unfinishedWorldPack"],
+    ["", PackType.WORLD_SKIN, "unfinishedWorld_skinPack"],
+  ])("%j as %s is named %s", (name, packType, expected) => {
+    expect(packNameOf(project({ packType, worldPack: world(name) }))).toBe(expected);
+  });
+
+  it("excludes db folders for dynamic worlds only", () => {
+    expect(excludedFoldersFor(PackType.DYNAMIC_WORLD_SKIN)).toEqual(["db"]);
+    expect(excludedFoldersFor(PackType.MASHUP)).toBeUndefined();
+    expect(fallbackPackName(PackType.TEXTURE_PACK)).toBe("unfinishedTexturePack");
+  });
+});
+
+describe("fixProjectMetadata", () => {
+  it("merges authors where metadata exists and marks add-ons", async () => {
+    const container = world();
+    container.world!.manifest.metadata = { authors: ["Ann"], url: "old" };
+    const addonPack = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
+    const texturePack = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
+    delete texturePack.manifest.metadata;
+    state().setProject(project({ worldPack: container, addonPack, texturePack }));
+    useAppStore.setState({
+      projectMetadataAuthors: ["ann", "Bo"],
+      projectMetadataAuthorsSelectedType: ProjectAuthorsSelectedType.MERGE,
+      projectMetadataUrl: undefined,
+    });
+    await state().fixProjectMetadata();
+    expect(container.world!.manifest.metadata).toEqual({ authors: ["Ann", "Bo"] });
+    expect(addonPack.behaviorPack!.manifest.metadata).toEqual({ product_type: "addon", authors: ["ann", "Bo"] });
+    expect(texturePack.manifest.metadata).toEqual({ authors: ["ann", "Bo"] });
+  });
+});
