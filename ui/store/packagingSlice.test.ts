@@ -131,6 +131,17 @@ describe("packageProject", () => {
     expect(zips).toEqual([]);
   });
 
+  it("a dynamic world + skin run reports a failed skin writer, then stops at the individual check", async () => {
+    state().setProject(
+      project({ packType: PackType.DYNAMIC_WORLD_SKIN, dynamicWorldPack: world(), skinPack: fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK) }),
+    );
+    harness.backend.fault = (cmd, args) =>
+      cmd === "plugin:fs|write_text_file" && String(args.path).endsWith("skins.json") ? "disk full" : undefined;
+    await state().packageProject();
+    expect(errorToastIds()).toEqual(["skin-pack-error", "individual-pack-error"]);
+    expect(zips).toEqual([]);
+  });
+
   it("a forced run that lost a file writes the archive but shows no success", async () => {
     const container = world();
     container.world!.file = new File(["zip"], "pack.zip");

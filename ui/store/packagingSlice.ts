@@ -157,22 +157,19 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
           force,
         };
         let last: CheckResult = { success: true };
-        let pendingStop: string | null = null;
         for (const step of sequence) {
-          if (pendingStop !== null) break;
           last = await step.run(context);
           get().addInfo(`[INFO] [package] [handlePackaging] → Packaging ${step.kind} Pack [END]`, last);
           if (!last.success) {
             const text = resultText(last);
             showError(text, step.toastId);
+            // A dynamic world + skin's skin writer is stopped by the individual-pack check below.
             if (step.stopsAtOnce) {
               stopText = text;
               break;
             }
-            pendingStop = text;
           }
         }
-        if (stopText === null && pendingStop !== null) stopText = pendingStop;
         if (stopText === null) {
           get().addInfo("[INFO] [package] [handlePackaging] → Packaging Individual Pack [END]", last);
           if (!last.success) {
