@@ -124,3 +124,21 @@ export async function fixPackManifests(pack: MapLike, force = false): Promise<Ch
   }
   return { success: true };
 }
+
+/**
+ * A skin or texture pack's header version, normalized in the record. Unset, an unforced run
+ * refuses with `message` and a forced one writes 1.0.0. An unset minimum engine version is
+ * left out rather than written as an empty list.
+ */
+export function fixHeaderVersion(manifest: PackManifest, force: boolean, message: string): CheckResult {
+  const { header } = manifest;
+  const version = normalizeVersion(header.version ?? []);
+  if (version.length === 0) {
+    if (!force) return { success: false, message };
+    header.version = [...DEFAULT_VERSION];
+  } else header.version = version;
+  if (header.min_engine_version !== undefined && normalizeVersion(header.min_engine_version).length === 0) {
+    delete header.min_engine_version;
+  }
+  return { success: true };
+}

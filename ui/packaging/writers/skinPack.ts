@@ -7,7 +7,7 @@ import type { CheckResult } from "../../model/results";
 import type { Project, SkinPackRecord } from "../../model/types";
 import { skinManifest, skinsJson, toPackJson } from "../packFormats";
 import { formatSkinFilePath } from "../skinNames";
-import { fillMissingUUIDs } from "./fixPackManifests";
+import { fillMissingUUIDs, fixHeaderVersion } from "./fixPackManifests";
 import { writeTexts } from "./packFiles";
 import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
 import { cleanSkinTexture, prepareSkinMasks } from "./skinTexture";
@@ -53,6 +53,8 @@ async function saveSkinsJson(skinPack: SkinPackRecord, folder: string, name: str
 
 async function saveManifest(skinPack: SkinPackRecord, folder: string, name: string, report: Reporter): Promise<CheckResult> {
   report.step("Saving skin manifest JSON [START]");
+  const versioned = fixHeaderVersion(skinPack.manifest, report.force, "pack.errors.skinPackNeedsVersion");
+  if (!versioned.success) return versioned;
   try {
     await fillMissingUUIDs(skinPack.manifest);
     await writeTextFile(join(folder, "manifest.json"), toPackJson(skinManifest(skinPack.manifest, name)));

@@ -6,7 +6,7 @@ import { join } from "../../shell/path";
 import type { CheckResult } from "../../model/results";
 import type { PackRecord, Project } from "../../model/types";
 import { fillEmptyTexts, textureManifest, toPackJson } from "../packFormats";
-import { fillMissingUUIDs } from "./fixPackManifests";
+import { fillMissingUUIDs, fixHeaderVersion } from "./fixPackManifests";
 import { saveIcon, writeTexts } from "./packFiles";
 import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
 
@@ -95,6 +95,8 @@ export async function packageTexturePack(
   if (!iconSaved && !force) return ICON_FAILED;
 
   report.step("Saving TexturePack manifest JSON [START]");
+  const versioned = fixHeaderVersion(texturePack.manifest, force, "pack.errors.resourcePackNeedsVersion");
+  if (!versioned.success) return versioned;
   try {
     await fillMissingUUIDs(texturePack.manifest);
     await writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(texturePack.manifest)));

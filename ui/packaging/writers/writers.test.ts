@@ -281,6 +281,10 @@ describe("packageTexturePack", () => {
       message: "pack.errors.packaging.failedToSaveTextureIcon",
     });
     expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError, true)).toEqual({ success: true });
+    // The template's unset versions: 1.0.0 when forced, and no empty engine version.
+    const header = readJson(`${OUT}/Content/resource_packs/Blocks/manifest.json`).header;
+    expect(header.version).toEqual([1, 0, 0]);
+    expect(header).not.toHaveProperty("min_engine_version");
   });
 });
 
