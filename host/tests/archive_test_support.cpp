@@ -65,7 +65,10 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
   return out;
 }
 
-fs::path fixtures_dir() { return fs::path(STOWMARK_FIXTURES_DIR); }
+fs::path fixtures_dir() {
+  if (const char* env = std::getenv("STOWMARK_FIXTURES_DIR"); env && *env) return fs::path(env);
+  return fs::path(STOWMARK_FIXTURES_DIR);
+}
 
 fs::path copy_fixture(const std::string& relative, const fs::path& to) {
   const fs::path from = fixtures_dir() / relative;
