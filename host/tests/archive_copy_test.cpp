@@ -1,4 +1,4 @@
-// The folder copy (`copy_folder_command`): Part 2.4 and the mended faults (path-based renaming
+// The folder copy (`copy_folder_command`): renaming, exclusions and the hardened cases (path-based renaming
 // as in extraction, macOS litter left out, links to folders not followed, no copy into itself).
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST_F(CopyTest, ThePartsEdgeCases) {
                                        {"w/level.dat", "level"}}));
 }
 
-// Fault 7: the macOS litter of Part 2.4's purpose is left out.
+// The macOS litter ("__MACOSX", "._*", ".DS_Store") is left out of copies too.
 TEST_F(CopyTest, MacOsLitterIsLeftOut) {
   write_file(src() / "__MACOSX" / "._manifest.json", "litter");
   write_file(src() / "pack" / "._manifest.json", "litter");
@@ -90,7 +90,7 @@ TEST_F(CopyTest, MacOsLitterIsLeftOut) {
                                        {"pack/__MACOSX", "a file of that name stays"}}));
 }
 
-// Fault 6: renaming works on each entry's path relative to the source, as extraction does.
+// Renaming works on each entry's path relative to the source, as extraction does.
 TEST_F(CopyTest, AddonFoldersLandWhereTheImportExpectsThem) {
   write_file(src() / "Cool BP" / "manifest.json", "bp");
   write_file(src() / "Cool BP" / "notes for Cool BP.txt", "notes");
@@ -147,7 +147,7 @@ TEST_F(CopyTest, TargetInsideTheSourceIsRefused) {
   EXPECT_EQ(snapshot(src()), (Snapshot{{"a.txt", "a"}}));
 }
 
-// Fault 3: links to folders are not followed; links to files are copied as files.
+// Links to folders are not followed; links to files are copied as files.
 TEST_F(CopyTest, SymbolicLinksToFoldersAreNotFollowed) {
   write_file(src() / "sub" / "a.txt", "a");
   write_file(dir_ / "outside.txt", "outside");

@@ -1,4 +1,4 @@
-// Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`): Part 2.3, every
+// Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`): every
 // compression method, name encodings, ZIP64, litter, unsafe names, and the mended faults
 // (failures count, the add-on rule on whole components).
 #include <fcntl.h>
@@ -238,7 +238,7 @@ TEST_F(ExtractTest, ThePlainVariantIgnoresFolderNames) {
   EXPECT_EQ(snapshot(target()), (Snapshot{{"Cool BP/", ""}, {"Cool BP/manifest.json", "bp"}}));
 }
 
-// Fault 4: entries that could not be created or written make the result false.
+// Entries that could not be created or written make the result false.
 TEST_F(ExtractTest, AnEntryThatCannotBeCreatedFailsTheExtraction) {
   write_file(target() / "blocked", "a file where a folder is needed");
   make({{"blocked/a.txt", "a"}, {"fine.txt", "fine"}});

@@ -1,4 +1,4 @@
-// The folder archiver (`package_pack`): Part 2.2 and the faults the archive engine mends
+// The folder archiver (`package_pack`): layout, exclusions and the failure cases the archiver guards against
 // (archives replaced whole, never archived into themselves, links to folders not followed).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -241,7 +241,7 @@ TEST_F(PackTest, ForcedZip64ArchiveIsValid) {
   }
 }
 
-// Fault 1: an existing archive is replaced whole, through a temporary file.
+// An existing archive is replaced whole, through a temporary file.
 TEST_F(PackTest, AnExistingLargerArchiveIsReplacedWhole) {
   write_file(src() / "a.txt", "new content");
   write_file(out(), std::string(1 << 20, 'Z'));
@@ -326,7 +326,7 @@ TEST_F(PackTest, ReplacingKeepsTheOldPermissionsAndASymlinkedTarget) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-// Fault 2: the archive being written never lands in itself.
+// The archive being written never lands in itself.
 TEST_F(PackTest, TheArchiveIsNeverArchivedIntoItself) {
   write_file(src() / "a.txt", "a");
   const fs::path inside = src() / "out.zip";
@@ -341,7 +341,7 @@ TEST_F(PackTest, TheArchiveIsNeverArchivedIntoItself) {
   EXPECT_EQ(names_of(read_zip_entries(inside)), (std::set<std::string>{"a.txt"}));
 }
 
-// Fault 3: links to folders are not followed; links to files are archived as files.
+// Links to folders are not followed; links to files are archived as files.
 TEST_F(PackTest, SymbolicLinksToFoldersAreNotFollowed) {
   write_file(src() / "sub" / "a.txt", "a");
   write_file(dir_ / "outside.txt", "outside");
