@@ -37,8 +37,8 @@ TEST_F(ArchiveCliTest, PackWithExclusions) {
   write_file(dir_ / "w" / "db" / "a.ldb", "a");
   write_file(dir_ / "w" / "secret.txt", "s");
   write_file(dir_ / "w" / "level.dat", "l");
-  EXPECT_EQ(run({"pack", p("w"), p("w.zip"), "--exclude-folder", "db", "--exclude-file=secret.txt"}),
-            0)
+  EXPECT_EQ(
+      run({"pack", p("w"), p("w.zip"), "--exclude-folder", "db", "--exclude-file=secret.txt"}), 0)
       << err_;
   const auto entries = read_zip_entries(dir_ / "w.zip");
   EXPECT_EQ(entries.size(), 1u);
@@ -70,11 +70,11 @@ TEST_F(ArchiveCliTest, CopyWithRenaming) {
   write_file(dir_ / "src" / "Cool BP" / "manifest.json", "bp");
   write_file(dir_ / "src" / "scripts" / "main.ts", "ts");
   EXPECT_EQ(run({"copy", p("src"), p("dst"), "--bp", "Cool BP"}), 0) << err_;
-  EXPECT_EQ(snapshot(dir_ / "dst"), (std::map<std::string, std::string>{
-                                        {"behavior_packs/", ""},
-                                        {"behavior_packs/Cool BP/", ""},
-                                        {"behavior_packs/Cool BP/manifest.json", "bp"},
-                                        {"scripts/", ""}}));
+  EXPECT_EQ(snapshot(dir_ / "dst"),
+            (std::map<std::string, std::string>{{"behavior_packs/", ""},
+                                                {"behavior_packs/Cool BP/", ""},
+                                                {"behavior_packs/Cool BP/manifest.json", "bp"},
+                                                {"scripts/", ""}}));
 }
 
 TEST_F(ArchiveCliTest, FailuresExitWithOne) {

@@ -1,5 +1,6 @@
-// The folder copy (`copy_folder_command`): renaming, exclusions and the hardened cases (path-based renaming
-// as in extraction, macOS litter left out, links to folders not followed, no copy into itself).
+// The folder copy (`copy_folder_command`): renaming, exclusions and the hardened cases (path-based
+// renaming as in extraction, macOS litter left out, links to folders not followed, no copy into
+// itself).
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -50,7 +51,7 @@ TEST_F(CopyTest, CopiesTheTree) {
   EXPECT_EQ(snapshot(dst()), snapshot(src()));
 }
 
-TEST_F(CopyTest, ThePartsEdgeCases) {
+TEST_F(CopyTest, TheDocumentedEdgeCases) {
   write_file(src() / "scripts" / "main.ts", "ts");
   write_file(src() / "scripts" / "main.js", "js");
   write_file(src() / "scripts" / "types.d.ts", "d.ts");
@@ -156,8 +157,7 @@ TEST_F(CopyTest, SymbolicLinksToFoldersAreNotFollowed) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(copy());
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(snapshot(dst()),
-            (Snapshot{{"sub/", ""}, {"sub/a.txt", "a"}, {"link.txt", "outside"}}));
+  EXPECT_EQ(snapshot(dst()), (Snapshot{{"sub/", ""}, {"sub/a.txt", "a"}, {"link.txt", "outside"}}));
   EXPECT_FALSE(fs::is_symlink(dst() / "link.txt"));
 }
 

@@ -59,14 +59,17 @@ TEST_F(ExtractTest, EveryCompressionMethod) {
 }
 
 TEST_F(ExtractTest, NamesAreUtf8WhenFlaggedElseCodePage437) {
-  make({{"caf\x82 \x81" "ber.txt", "cp437"},
+  make({{"caf\x82 \x81"
+         "ber.txt",
+         "cp437"},
         RawEntry{"na\xC3\xAFve \xE2\x98\x83.txt", "utf8", archive_test::kDeflate, true},
         {"\x9B\xE1.txt", "cp437 cent and sharp s"}});
   ASSERT_TRUE(extract());
-  EXPECT_EQ(snapshot(target()),
-            (Snapshot{{"caf\xC3\xA9 \xC3\xBC" "ber.txt", "cp437"},
-                      {"na\xC3\xAFve \xE2\x98\x83.txt", "utf8"},
-                      {"\xC2\xA2\xC3\x9F.txt", "cp437 cent and sharp s"}}));
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"caf\xC3\xA9 \xC3\xBC"
+                                           "ber.txt",
+                                           "cp437"},
+                                          {"na\xC3\xAFve \xE2\x98\x83.txt", "utf8"},
+                                          {"\xC2\xA2\xC3\x9F.txt", "cp437 cent and sharp s"}}));
 }
 
 TEST_F(ExtractTest, Zip64Archive) {
@@ -78,9 +81,9 @@ TEST_F(ExtractTest, Zip64Archive) {
   RawEntry plain{"level.dat", "level"};
   make({folder, file, plain}, true);
   ASSERT_TRUE(extract());
-  EXPECT_EQ(snapshot(target()), (Snapshot{{"db/", ""},
-                                          {"db/000005.ldb", std::string(50000, 'q')},
-                                          {"level.dat", "level"}}));
+  EXPECT_EQ(
+      snapshot(target()),
+      (Snapshot{{"db/", ""}, {"db/000005.ldb", std::string(50000, 'q')}, {"level.dat", "level"}}));
 }
 
 TEST_F(ExtractTest, MacOsLitterIsLeftOut) {
@@ -188,8 +191,7 @@ TEST_F(ExtractTest, DeleteFileOnAReadOnlyLocation) {
   fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(fs::exists(archive()));
-  EXPECT_NE(err.find("Error deleting file " + archive().string() + ": "), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("Error deleting file " + archive().string() + ": "), std::string::npos) << err;
   EXPECT_EQ(read_file(out / "a.txt"), "a");
   fs::remove_all(out);
 }
@@ -201,7 +203,7 @@ TEST_F(ExtractTest, PrefixEqualToTheTopFolderMapsItToTheTarget) {
             (Snapshot{{"manifest.json", "{}"}, {"Other/", ""}, {"Other/x.txt", "x"}}));
 }
 
-TEST_F(ExtractTest, ThePartsAddonTableAndWholeComponentMatching) {
+TEST_F(ExtractTest, TheAddonTableAndWholeComponentMatching) {
   make({{"Addon/Cool BP/manifest.json", "bp"},
         {"Addon/Cool RP/textures/a.png", "png"},
         {"Addon/readme.txt", "readme"},
@@ -214,20 +216,19 @@ TEST_F(ExtractTest, ThePartsAddonTableAndWholeComponentMatching) {
   options.rp_folder_name = "Cool RP";
   options.addon = true;
   ASSERT_TRUE(extract(options));
-  EXPECT_EQ(snapshot(target()),
-            (Snapshot{{"behavior_packs/", ""},
-                      {"behavior_packs/Cool BP/", ""},
-                      {"behavior_packs/Cool BP/manifest.json", "bp"},
-                      {"behavior_packs/Cool BP/notes for Cool BP.txt", "notes"},
-                      {"resource_packs/", ""},
-                      {"resource_packs/Cool RP/", ""},
-                      {"resource_packs/Cool RP/textures/", ""},
-                      {"resource_packs/Cool RP/textures/a.png", "png"},
-                      {"readme.txt", "readme"},
-                      {"Other/", ""},
-                      {"Other/behavior_packs/", ""},
-                      {"Other/behavior_packs/Cool BP/", ""},
-                      {"Other/behavior_packs/Cool BP/x.json", "x"}}));
+  EXPECT_EQ(snapshot(target()), (Snapshot{{"behavior_packs/", ""},
+                                          {"behavior_packs/Cool BP/", ""},
+                                          {"behavior_packs/Cool BP/manifest.json", "bp"},
+                                          {"behavior_packs/Cool BP/notes for Cool BP.txt", "notes"},
+                                          {"resource_packs/", ""},
+                                          {"resource_packs/Cool RP/", ""},
+                                          {"resource_packs/Cool RP/textures/", ""},
+                                          {"resource_packs/Cool RP/textures/a.png", "png"},
+                                          {"readme.txt", "readme"},
+                                          {"Other/", ""},
+                                          {"Other/behavior_packs/", ""},
+                                          {"Other/behavior_packs/Cool BP/", ""},
+                                          {"Other/behavior_packs/Cool BP/x.json", "x"}}));
 }
 
 TEST_F(ExtractTest, ThePlainVariantIgnoresFolderNames) {
@@ -321,8 +322,7 @@ TEST_F(ExtractTest, ManyEntriesOnSeveralThreadsMatchOneThread) {
 
 TEST_F(ExtractTest, SeveralExtractionsAtOnce) {
   const fs::path world = archive_test::copy_fixture("archives/2000world.mcworld", dir_ / "w.zip");
-  const fs::path addon =
-      archive_test::copy_fixture("archives/mclive2022.mcaddon", dir_ / "a.zip");
+  const fs::path addon = archive_test::copy_fixture("archives/mclive2022.mcaddon", dir_ / "a.zip");
   bool ok_world = false, ok_addon = false;
   std::thread a([&] { ok_world = decompress_zip(world, dir_ / "w", {}); });
   std::thread b([&] { ok_addon = decompress_zip(addon, dir_ / "a", {}); });
@@ -335,12 +335,12 @@ TEST_F(ExtractTest, SeveralExtractionsAtOnce) {
 
 // The real archives of the fixtures, against Info-ZIP's unzip when it is installed.
 TEST_F(ExtractTest, FixtureArchives) {
-  for (const char* name : {"2000world.mcworld", "SampleParkourWorld.mcworld",
-                           "mclive2022.mcaddon", "skins.mcpack", "ParticlesExamples1.19.mcpack"}) {
+  for (const char* name : {"2000world.mcworld", "SampleParkourWorld.mcworld", "mclive2022.mcaddon",
+                           "skins.mcpack", "ParticlesExamples1.19.mcpack"}) {
     SCOPED_TRACE(name);
     TempDir work;
-    const fs::path copy = archive_test::copy_fixture(std::string("archives/") + name,
-                                                     work / "archive.zip");
+    const fs::path copy =
+        archive_test::copy_fixture(std::string("archives/") + name, work / "archive.zip");
     ASSERT_TRUE(decompress_zip(copy, work / "ours", {}));
     const Snapshot ours = snapshot(work / "ours");
     EXPECT_FALSE(ours.empty());

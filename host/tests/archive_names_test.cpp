@@ -29,7 +29,7 @@ TEST(ArchiveNames, ExtractionLitterIsASubstringTest) {
   EXPECT_TRUE(is_archive_litter("Addon/._manifest.json"));
   EXPECT_TRUE(is_archive_litter(".DS_Store"));
   EXPECT_TRUE(is_archive_litter("Addon/.DS_Store"));
-  EXPECT_FALSE(is_archive_litter("._top.json"));  // no "/" before it: the Part's rule
+  EXPECT_FALSE(is_archive_litter("._top.json"));  // no "/" before it: only litter below a folder counts
   EXPECT_FALSE(is_archive_litter("Addon/manifest.json"));
   EXPECT_FALSE(is_archive_litter("__macosx/a"));
 }
@@ -72,7 +72,7 @@ TEST(ArchiveNames, FolderCopyExclusionTable) {
   }
 }
 
-TEST(ArchiveNames, ThePartsRewritingTableHolds) {
+TEST(ArchiveNames, TheRewritingTableHolds) {
   const RewriteRules rules{"Addon/", "Cool BP", "Cool RP"};
   EXPECT_EQ(rewrite_entry_name("Addon/Cool BP/manifest.json", rules),
             "behavior_packs/Cool BP/manifest.json");
@@ -128,8 +128,8 @@ TEST(ArchiveNames, SafeRelativeNames) {
   for (const char* name : {"a.txt", "a/b/c.txt", "a/", "", "..a/b", "a/..b", "a/b../c", "./a"}) {
     EXPECT_TRUE(is_safe_relative_name(name)) << name;
   }
-  for (const char* name : {"/abs.txt", "/", "..", "../x", "a/../../x", "a/..", "a\\..\\x",
-                           "\\abs", "a/../b"}) {
+  for (const char* name :
+       {"/abs.txt", "/", "..", "../x", "a/../../x", "a/..", "a\\..\\x", "\\abs", "a/../b"}) {
     EXPECT_FALSE(is_safe_relative_name(name)) << name;
   }
   EXPECT_FALSE(is_safe_relative_name(std::string("a\0b", 3)));
@@ -138,11 +138,11 @@ TEST(ArchiveNames, SafeRelativeNames) {
 TEST(ArchiveNames, Utf8Validation) {
   EXPECT_TRUE(is_valid_utf8("plain"));
   EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9 \xE2\x98\x83 \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(is_valid_utf8("caf\xE9"));                   // Latin-1
-  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));                   // overlong "/"
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));               // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));           // past U+10FFFF
-  EXPECT_FALSE(is_valid_utf8("\xE2\x98"));                   // truncated
+  EXPECT_FALSE(is_valid_utf8("caf\xE9"));           // Latin-1
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong "/"
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+  EXPECT_FALSE(is_valid_utf8("\xE2\x98"));          // truncated
 }
 
 TEST(ArchiveNames, DosTimeStampsInUtc) {

@@ -1,5 +1,6 @@
-// The folder archiver (`package_pack`): layout, exclusions and the failure cases the archiver guards against
-// (archives replaced whole, never archived into themselves, links to folders not followed).
+// The folder archiver (`package_pack`): layout, exclusions and the failure cases the archiver
+// guards against (archives replaced whole, never archived into themselves, links to folders not
+// followed).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

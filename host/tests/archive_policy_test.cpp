@@ -66,12 +66,9 @@ TEST_F(PathPolicyTest, DestinationsMustLieInsideProjects) {
 TEST_F(PathPolicyTest, SymbolicLinksCannotLeadOutOfProjects) {
   fs::create_directories(dir_ / "outside");
   fs::create_directory_symlink(dir_ / "outside", projects() / "p1" / "escape");
-  EXPECT_FALSE(checked([&] {
-    return page_may_write_into(data(), projects() / "p1" / "escape" / "x");
-  }));
-  EXPECT_FALSE(checked([&] {
-    return page_may_read_source(data(), projects() / "p1" / "escape");
-  }));
+  EXPECT_FALSE(
+      checked([&] { return page_may_write_into(data(), projects() / "p1" / "escape" / "x"); }));
+  EXPECT_FALSE(checked([&] { return page_may_read_source(data(), projects() / "p1" / "escape"); }));
 }
 
 TEST_F(PathPolicyTest, DeletionOnlyOfFilesInsideProjects) {

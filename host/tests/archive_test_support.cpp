@@ -100,8 +100,8 @@ std::string bzip2(const std::string& data) {
   unsigned int size = static_cast<unsigned int>(data.size() + data.size() / 100 + 600);
   std::string out(size, '\0');
   std::string in = data;
-  if (BZ2_bzBuffToBuffCompress(out.data(), &size, in.data(), static_cast<unsigned>(in.size()), 9,
-                               0, 0) != BZ_OK) {
+  if (BZ2_bzBuffToBuffCompress(out.data(), &size, in.data(), static_cast<unsigned>(in.size()), 9, 0,
+                               0) != BZ_OK) {
     throw std::runtime_error("bzip2 failed");
   }
   out.resize(size);
@@ -135,10 +135,9 @@ std::string lzma_zip(const std::string& data) {
 std::string xz(const std::string& data) {
   std::string out(lzma_stream_buffer_bound(data.size()), '\0');
   size_t position = 0;
-  if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                              reinterpret_cast<const uint8_t*>(data.data()), data.size(),
-                              reinterpret_cast<uint8_t*>(out.data()), &position,
-                              out.size()) != LZMA_OK) {
+  if (lzma_easy_buffer_encode(
+          6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+          reinterpret_cast<uint8_t*>(out.data()), &position, out.size()) != LZMA_OK) {
     throw std::runtime_error("xz failed");
   }
   out.resize(position);
@@ -200,9 +199,8 @@ std::string build_zip(const std::vector<RawEntry>& entries, bool zip64_end) {
   Bytes central;
   for (const RawEntry& e : entries) {
     const std::string packed = compress_for_zip(e.method, e.data);
-    const uint32_t crc = e.crc_override.value_or(
-        static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                      static_cast<uInt>(e.data.size()))));
+    const uint32_t crc = e.crc_override.value_or(static_cast<uint32_t>(::crc32(
+        0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()))));
     uint16_t flags = e.utf8_flag ? (1 << 11) : 0;
     if (e.method == kLzma) flags |= 1 << 1;  // the stream ends with its end marker
     const uint16_t method = e.method_override.value_or(e.method);

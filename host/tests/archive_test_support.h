@@ -59,7 +59,8 @@ struct RawEntry {
   bool utf8_flag = false;
   bool zip64 = false;  // ZIP64 extra fields in both headers
   std::optional<uint32_t> crc_override = std::nullopt;
-  std::optional<uint16_t> method_override = std::nullopt;  // stored in the headers in place of `method`
+  std::optional<uint16_t> method_override =
+      std::nullopt;  // stored in the headers in place of `method`
 };
 
 // A whole archive; `zip64_end` adds the ZIP64 end records.

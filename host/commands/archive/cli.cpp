@@ -122,8 +122,8 @@ int run_archive_cli(const std::vector<std::string>& args) {
     ProgressLine progress("pack");
     archive::PackSettings settings;
     settings.progress = progress.callback();
-    return archive::pack_folder(parsed.positional[0], parsed.positional[1],
-                                parsed.exclude_folders, parsed.exclude_files, settings)
+    return archive::pack_folder(parsed.positional[0], parsed.positional[1], parsed.exclude_folders,
+                                parsed.exclude_files, settings)
                ? 0
                : 1;
   }

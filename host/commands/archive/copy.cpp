@@ -149,6 +149,7 @@ bool copy_bytes(int from, int to, std::vector<char>& buffer, std::string& error)
 struct FileJob {
   const Item* item;
   fs::path destination;
+  std::string key;  // the destination in lexically normal form, to find duplicates
 };
 
 class FileCopiers {
@@ -246,8 +247,7 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
   std::string error;
   if (!list_tree(source.string(), "", true, items, error)) return stop(error);
 
-  const RewriteRules rules{options.path_to_replace, options.bp_folder_name,
-                           options.rp_folder_name};
+  const RewriteRules rules{options.path_to_replace, options.bp_folder_name, options.rp_folder_name};
   std::vector<FileJob> jobs;
   std::unordered_set<std::string> made;
   auto make_folder = [&](const fs::path& folder, const char* what) {
@@ -255,8 +255,7 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-      log_message(LogLevel::kError,
-                  std::string(what) + folder.string() + ": " + ec.message());
+      log_message(LogLevel::kError, std::string(what) + folder.string() + ": " + ec.message());
       return;
     }
     made.insert(folder.string());
@@ -274,26 +273,24 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
       make_folder(destination, "Error creating directory ");
     } else {
       make_folder(destination.parent_path(), "Error creating parent directory ");
-      jobs.push_back(FileJob{&item, destination});
+      jobs.push_back(FileJob{&item, destination, destination.lexically_normal().string()});
     }
   }
 
   // Of several files that land on the same path the last one wins, as in a sequential copy.
   std::unordered_map<std::string, size_t> last_for_path;
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    last_for_path[jobs[i].destination.lexically_normal().string()] = i;
-  }
+  for (size_t i = 0; i < jobs.size(); ++i) last_for_path[jobs[i].key] = i;
   std::vector<FileJob> unique;
   uint64_t total = 0;
   for (size_t i = 0; i < jobs.size(); ++i) {
-    if (last_for_path[jobs[i].destination.lexically_normal().string()] != i) continue;
+    if (last_for_path[jobs[i].key] != i) continue;
     unique.push_back(jobs[i]);
     total += jobs[i].item->size;
   }
   if (unique.empty()) return true;
 
-  size_t threads = settings.threads != 0 ? settings.threads
-                                         : std::max(1u, std::thread::hardware_concurrency());
+  size_t threads =
+      settings.threads != 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
   if (unique.size() < kMinFilesForThreads && total < kMinBytesForThreads) threads = 1;
   threads = std::min(threads, unique.size());
   FileCopiers copiers(unique, settings, total);

@@ -41,6 +41,8 @@ struct Planned {
 // Extra threads pay off only with some work to share.
 constexpr size_t kMinFilesForThreads = 8;
 constexpr uint64_t kMinBytesForThreads = uint64_t{4} << 20;
+// Large entries report progress as they go, not only once written.
+constexpr uint64_t kProgressStep = uint64_t{1} << 20;
 
 bool write_all(int fd, const void* data, size_t size) {
   const auto* bytes = static_cast<const char*>(data);
@@ -128,11 +130,19 @@ class FileWriters {
     }
     int write_errno = 0;
     std::string error;
+    uint64_t reported = 0, written = 0;
     bool ok = reader.read_data(
         [&](const void* data, size_t size) {
-          if (write_all(fd, data, size)) return true;
-          write_errno = errno;
-          return false;
+          if (!write_all(fd, data, size)) {
+            write_errno = errno;
+            return false;
+          }
+          written += size;
+          if (written - reported >= kProgressStep) {
+            report_progress(written - reported);
+            reported = written;
+          }
+          return true;
         },
         error);
     if (::close(fd) != 0 && ok) {
@@ -144,7 +154,7 @@ class FileWriters {
       print_err("Error copying file " + out + ": " + reason);
       return false;
     }
-    report_progress(file.size);
+    if (file.size > reported) report_progress(file.size - reported);
     return true;
   }
 
@@ -203,8 +213,8 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
       return false;
     }
     if (step == ZipReader::Next::kUnreadable) {
-      print_err("Error reading entry " + std::to_string(info.index) + " of " + archive_name +
-                ": " + reader->error_text());
+      print_err("Error reading entry " + std::to_string(info.index) + " of " + archive_name + ": " +
+                reader->error_text());
       ok = false;
       continue;
     }
@@ -248,14 +258,17 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   }
 
   // Files: the last entry for each output path.
+  std::vector<std::string> keys(plan.size());
   std::unordered_map<std::string, size_t> last_for_path;
   for (size_t i = 0; i < plan.size(); ++i) {
-    if (!plan[i].folder) last_for_path[plan[i].out.lexically_normal().string()] = i;
+    if (plan[i].folder) continue;
+    keys[i] = plan[i].out.lexically_normal().string();
+    last_for_path[keys[i]] = i;
   }
   std::vector<const Planned*> files;
   uint64_t total = 0;
   for (size_t i = 0; i < plan.size(); ++i) {
-    if (plan[i].folder || last_for_path[plan[i].out.lexically_normal().string()] != i) continue;
+    if (plan[i].folder || last_for_path[keys[i]] != i) continue;
     files.push_back(&plan[i]);
     total += plan[i].size;
   }

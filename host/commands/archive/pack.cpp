@@ -20,6 +20,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -38,6 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr int kDeflateLevel = 6;
 constexpr size_t kStreamChunk = size_t{1} << 20;
+constexpr size_t kKeptInputBuffer = size_t{4} << 20;
 
 std::string errno_text(int error) { return std::strerror(error); }
 
@@ -69,7 +72,8 @@ class Lister {
  public:
   Lister(const std::vector<std::string>& excluded_folders,
          const std::vector<std::string>& excluded_files, std::vector<FileId> skip)
-      : excluded_folders_(excluded_folders), excluded_files_(excluded_files),
+      : excluded_folders_(excluded_folders),
+        excluded_files_(excluded_files),
         skip_(std::move(skip)) {}
 
   bool list(const std::string& dir_path, const std::string& prefix, std::vector<Item>& out) {
@@ -173,39 +177,63 @@ class Fd {
   int fd_;
 };
 
-// Reads the whole file; false with `error` set when it cannot be opened or read, or when it
-// grew past `limit` since it was listed.
-bool read_whole(const std::string& path, uint64_t expected, uint64_t limit,
-                std::vector<uint8_t>& data, std::string& error) {
+// Memory for file data, left uninitialised: it is always written before it is read, and
+// clearing hundreds of megabytes first would cost a tenth of the compression time.
+class Buffer {
+ public:
+  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return data_.get(); }
+  size_t capacity() const { return capacity_; }
+  // Makes room for `size` bytes, keeping the first `keep`.
+  void reserve(size_t size, size_t keep = 0) {
+    if (size <= capacity_) return;
+    std::unique_ptr<uint8_t[]> bigger(new uint8_t[size]);
+    if (keep > 0) std::memcpy(bigger.get(), data_.get(), keep);
+    data_ = std::move(bigger);
+    capacity_ = size;
+  }
+  void release() {
+    data_.reset();
+    capacity_ = 0;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_ = 0;
+};
+
+// Reads the whole file into `data` (its size in `size`); false with `error` set when it
+// cannot be opened or read, or when it grew past `limit` since it was listed.
+bool read_whole(const std::string& path, uint64_t expected, uint64_t limit, Buffer& data,
+                size_t& size, std::string& error) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     error = "Error reading file " + path + ": " + errno_text(errno);
     return false;
   }
-  data.resize(static_cast<size_t>(expected) + 1);  // one more byte notices a grown file
-  size_t used = 0;
+  data.reserve(static_cast<size_t>(expected) + 1);  // one more byte notices a grown file
+  size = 0;
   while (true) {
-    if (used == data.size()) data.resize(data.size() * 2);
-    const ssize_t n = ::read(fd.get(), data.data() + used, data.size() - used);
+    if (size == data.capacity()) data.reserve(data.capacity() * 2, size);
+    const ssize_t n = ::read(fd.get(), data.data() + size, data.capacity() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = "Error reading file " + path + ": " + errno_text(errno);
       return false;
     }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-    if (used > limit) {
+    if (n == 0) return true;
+    size += static_cast<size_t>(n);
+    if (size > limit) {
       error = "Error reading file " + path + ": it grew while it was archived";
       return false;
     }
   }
-  data.resize(used);
-  return true;
 }
 
 // One compressed file, from a worker to the writer.
 struct Job {
-  std::vector<uint8_t> deflated;
+  Buffer deflated;
+  size_t deflated_size = 0;
   uint32_t crc32 = 0;
   uint64_t size = 0;
   uint64_t held = 0;  // bytes counted against the memory budget
@@ -222,8 +250,8 @@ class Pipeline {
   bool run() {
     size_t threads = settings_.threads != 0 ? settings_.threads
                                             : std::max(1u, std::thread::hardware_concurrency());
-    const size_t worker_jobs = static_cast<size_t>(
-        std::count_if(items_.begin(), items_.end(), [&](const Item& i) { return is_worker_job(i); }));
+    const size_t worker_jobs = static_cast<size_t>(std::count_if(
+        items_.begin(), items_.end(), [&](const Item& i) { return is_worker_job(i); }));
     threads = std::min(threads, worker_jobs);
     uint64_t total = 0;
     for (const Item& item : items_) total += item.size;
@@ -241,7 +269,9 @@ class Pipeline {
       } else if (is_worker_job(item)) {
         ok = write_job(i);
       } else {
-        ok = stream_file(item);
+        ok = stream_file(item, [&](uint64_t streamed) {
+          if (settings_.progress) settings_.progress(std::min(done_bytes + streamed, total), total);
+        });
       }
       done_bytes += item.size;
       if (ok && settings_.progress) settings_.progress(done_bytes, total);
@@ -269,6 +299,7 @@ class Pipeline {
 
   void work() {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+    Buffer input;  // reused from file to file
     std::unique_lock lock(mutex_);
     while (true) {
       while (next_ < items_.size() && !is_worker_job(items_[next_])) ++next_;
@@ -283,11 +314,13 @@ class Pipeline {
       lock.unlock();
 
       Job& job = jobs_[index];
-      job.ok = compressor != nullptr && compress(items_[index], job, compressor);
+      job.ok = compressor != nullptr && compress(items_[index], input, job, compressor);
       if (compressor == nullptr) job.error = "Error: cannot allocate a DEFLATE compressor";
+      // A large input buffer is not kept between files: it was counted for this file only.
+      if (input.capacity() > kKeptInputBuffer) input.release();
 
       lock.lock();
-      // The input buffer is gone; only the compressed data stays held until written.
+      // Only the compressed data stays held until it is written.
       const uint64_t kept = job.deflated.capacity();
       held_ = held_ - cost + kept;
       job.held = kept;
@@ -299,21 +332,21 @@ class Pipeline {
     libdeflate_free_compressor(compressor);
   }
 
-  bool compress(const Item& item, Job& job, libdeflate_compressor* compressor) const {
-    std::vector<uint8_t> input;
+  bool compress(const Item& item, Buffer& input, Job& job,
+                libdeflate_compressor* compressor) const {
     const uint64_t limit = std::max<uint64_t>(item.size, settings_.whole_file_limit);
-    if (!read_whole(item.path, item.size, limit, input, job.error)) return false;
-    job.size = input.size();
-    job.crc32 = libdeflate_crc32(0, input.data(), input.size());
-    const size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
-    job.deflated.resize(bound);
-    const size_t written = libdeflate_deflate_compress(compressor, input.data(), input.size(),
-                                                       job.deflated.data(), bound);
-    if (written == 0) {
+    size_t size = 0;
+    if (!read_whole(item.path, item.size, limit, input, size, job.error)) return false;
+    job.size = size;
+    job.crc32 = libdeflate_crc32(0, input.data(), size);
+    const size_t bound = libdeflate_deflate_compress_bound(compressor, size);
+    job.deflated.reserve(bound);
+    job.deflated_size =
+        libdeflate_deflate_compress(compressor, input.data(), size, job.deflated.data(), bound);
+    if (job.deflated_size == 0) {
       job.error = "Error compressing file " + item.path;
       return false;
     }
-    job.deflated.resize(written);
     return true;
   }
 
@@ -326,10 +359,11 @@ class Pipeline {
     bool ok = job.ok;
     if (!ok) {
       print_err(job.error);
-    } else if (!writer_.add_deflated(items_[index].name, job.deflated, job.crc32, job.size)) {
+    } else if (!writer_.add_deflated(items_[index].name, {job.deflated.data(), job.deflated_size},
+                                     job.crc32, job.size)) {
       ok = report_writer_failure();
     }
-    std::vector<uint8_t>().swap(job.deflated);
+    job.deflated.release();
     {
       std::lock_guard lock(mutex_);
       held_ -= job.held;
@@ -339,7 +373,7 @@ class Pipeline {
   }
 
   // Large files: read, checked and compressed a chunk at a time, straight into the archive.
-  bool stream_file(const Item& item) {
+  bool stream_file(const Item& item, const std::function<void(uint64_t)>& streamed) {
     Fd fd(::open(item.path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
       print_err("Error reading file " + item.path + ": " + errno_text(errno));
@@ -365,6 +399,7 @@ class Pipeline {
       }
       crc = libdeflate_crc32(crc, in.data(), static_cast<size_t>(n));
       size += static_cast<uint64_t>(n);
+      streamed(size);
       zs.next_in = in.data();
       zs.avail_in = static_cast<uInt>(n);
       const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;

@@ -20,7 +20,7 @@ struct PackSettings {
   size_t whole_file_limit = size_t{16} << 20;
   // Bytes of file data and compressed output held in memory at once (a single file larger
   // than this is still taken, alone).
-  size_t memory_budget = size_t{48} << 20;
+  size_t memory_budget = size_t{40} << 20;
   bool force_zip64 = false;
 };
 

@@ -19,9 +19,8 @@ void write_line(std::FILE* stream, std::string_view line) {
 }
 
 void default_sink(LogLevel level, std::string_view message) {
-  stowmark::log::log_message(level == LogLevel::kWarn ? stowmark::log::Level::Warn
-                                                      : stowmark::log::Level::Error,
-                             message);
+  stowmark::log::log_message(
+      level == LogLevel::kWarn ? stowmark::log::Level::Warn : stowmark::log::Level::Error, message);
 }
 
 std::atomic<LogSink> g_sink{&default_sink};

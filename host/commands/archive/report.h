@@ -13,7 +13,7 @@ void print_err(std::string_view line);
 enum class LogLevel { kWarn, kError };
 using LogSink = void (*)(LogLevel level, std::string_view message);
 
-// Messages that the Parts send through the host's logging service (the folder copy's
+// Messages that the archive routines send through the host's logging service (the folder copy's
 // "Source path does not exist" warning and its folder-creation errors). They go to the host
 // log (log/host_log.h) unless tests set another sink; set_log_sink(nullptr) restores it.
 void set_log_sink(LogSink sink);

@@ -65,7 +65,7 @@ bool is_empty_zip(const unsigned char* tail, size_t tail_size, uint64_t file_siz
 
 constexpr size_t kLargestEndRecord = 22 + 0xFFFF;
 
-constexpr size_t kFirstRead = 4096;           // right after a seek: likely one header
+constexpr size_t kFirstRead = 4096;  // right after a seek: likely one header
 constexpr size_t kLargestRead = size_t{1} << 20;
 
 }  // namespace
@@ -182,8 +182,8 @@ std::unique_ptr<ZipReader> ZipReader::open_memory(const void* data, size_t size,
   if (!reader->start(error)) return nullptr;
   if (archive_read_open_memory(reader->archive_, data, size) != ARCHIVE_OK) {
     error = reader->error_text();
-    if (size > kLargestEndRecord || !is_empty_zip(static_cast<const unsigned char*>(data), size,
-                                                  size)) {
+    if (size > kLargestEndRecord ||
+        !is_empty_zip(static_cast<const unsigned char*>(data), size, size)) {
       return nullptr;
     }
     reader->empty_ = true;

@@ -17,8 +17,8 @@ struct archive_entry;
 namespace stowmark::commands::archive {
 
 struct ZipEntryInfo {
-  size_t index = 0;   // position among the archive's entries, from 0
-  std::string name;   // UTF-8, "/" separators, as stored (a trailing "/" marks a folder)
+  size_t index = 0;  // position among the archive's entries, from 0
+  std::string name;  // UTF-8, "/" separators, as stored (a trailing "/" marks a folder)
   bool folder = false;
   bool symlink = false;
   int64_t size = -1;  // uncompressed size when known

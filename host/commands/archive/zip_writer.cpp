@@ -19,8 +19,8 @@ constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kFlagUtf8 = 1 << 11;
-constexpr uint16_t kVersionDeflate = 20;  // 2.0: DEFLATE and folders
-constexpr uint16_t kVersionZip64 = 45;    // 4.5: ZIP64 extensions
+constexpr uint16_t kVersionDeflate = 20;              // 2.0: DEFLATE and folders
+constexpr uint16_t kVersionZip64 = 45;                // 4.5: ZIP64 extensions
 constexpr uint16_t kMadeByUnix = (3 << 8) | 30;       // Unix, 3.0
 constexpr uint16_t kMadeByUnixZip64 = (3 << 8) | 45;  // Unix, 4.5
 
@@ -200,8 +200,8 @@ bool ZipWriter::begin_streamed(std::string_view name, uint64_t size_hint) {
   Entry entry;
   entry.name = std::string(name);
   entry.header_offset = offset_;
-  entry.zip64_local = options_.force_zip64 || size_hint >= kMax32 ||
-                      deflate_bound(size_hint) >= kMax32;
+  entry.zip64_local =
+      options_.force_zip64 || size_hint >= kMax32 || deflate_bound(size_hint) >= kMax32;
   if (!write_local_header(entry)) return false;
   entries_.push_back(std::move(entry));
   streaming_ = true;
@@ -298,8 +298,8 @@ bool ZipWriter::finish() {
   }
   const uint64_t central_size = offset_ - central_start;
   const uint64_t count = entries_.size();
-  const bool zip64_end = options_.force_zip64 || count >= kMax16 || central_size >= kMax32 ||
-                         central_start >= kMax32;
+  const bool zip64_end =
+      options_.force_zip64 || count >= kMax16 || central_size >= kMax32 || central_start >= kMax32;
   if (zip64_end) {
     const uint64_t zip64_end_offset = offset_;
     Record z;
