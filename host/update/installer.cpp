@@ -1,3 +1,4 @@
+#include "io/write_all.h"
 #include "update/installer.h"
 
 #include <fcntl.h>
@@ -38,18 +39,7 @@ class FileDescriptor {
   int fd_;
 };
 
-bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+using io::write_all;
 
 // Files under /usr (but not /usr/local) belong to the package manager, even when this process
 // happens to be allowed to write there (run as root): replacing them would desynchronise it.

@@ -5,6 +5,7 @@
 // threads, each with its own reader on the archive, taking entries in archive order. Of
 // several entries that land on the same file, only the last is written: the result a
 // sequential extraction would leave.
+#include "io/write_all.h"
 #include "commands/archive/extract.h"
 
 #include <fcntl.h>
@@ -44,19 +45,7 @@ constexpr uint64_t kMinBytesForThreads = uint64_t{4} << 20;
 // Large entries report progress as they go, not only once written.
 constexpr uint64_t kProgressStep = uint64_t{1} << 20;
 
-bool write_all(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+using io::write_all;
 
 class FolderMaker {
  public:

@@ -1,3 +1,4 @@
+#include "io/write_all.h"
 #include "commands/archive/zip_writer.h"
 
 #include <unistd.h>
@@ -67,18 +68,7 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+using io::write_all;
 
 bool pwrite_all(int fd, const uint8_t* data, size_t size, uint64_t offset) {
   while (size > 0) {
