@@ -49,7 +49,12 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
     }
     const folder = await projectFolder(project.uuid);
     if (!(await exists(folder))) await mkdir(folder, { recursive: true });
-    const saved: Project = { ...project, dateUpdated: Date.now() };
+    // The project may have changed while the folder was prepared (a second tile pressed, a
+    // text typed): stamp and write it as it is now, never the copy read before, or that
+    // change would be lost. A project replaced meanwhile is written by its own save.
+    const current = get().project;
+    if (!current || current.uuid !== project.uuid) return;
+    const saved: Project = { ...current, dateUpdated: Date.now() };
     set({ project: saved });
     await writeFileAtomic(await projectFilePath(saved.uuid), toJson(saved));
   },

@@ -110,6 +110,19 @@ describe("session and project files", () => {
     expect(backend.has(`${DATA}/Sessions/session.json`)).toBe(false);
   });
 
+  it("a change made while the project is being saved is kept in the store and on disk", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    state().setProject(skinProject());
+    const saving = state().saveProject();
+    // The first save is still preparing the project folder when the project changes.
+    state().setProject({ ...skinProject(), packType: PackType.TEXTURE_SKIN });
+    await saving;
+    expect(state().project?.packType).toBe(PackType.TEXTURE_SKIN);
+    const file = JSON.parse(backend.readText(`${DATA}/Projects/${PROJECT_ID}/project.json`)!);
+    expect(file.packType).toBe(PackType.TEXTURE_SKIN);
+  });
+
   it("a project without an id is never written", async () => {
     writeHostSession(backend);
     await state().loadSession();
