@@ -23,6 +23,21 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// True once the element exists and neither it nor any ancestor is still animating in or out.
+// WebKit starts a CSS animation only after the next frame is painted, and an element whose
+// fade-in has not begun is transparent: WebDriver then calls it not interactable and reads
+// no text from it. Endless decorative animations do not count.
+const SETTLED = `
+  const element = document.querySelector(arguments[0]);
+  if (!element) return false;
+  for (let node = element; node; node = node.parentElement) {
+    const moving = node.getAnimations().some(
+      (a) => (a.pending || a.playState === "running") && a.effect?.getComputedTiming().iterations !== Infinity,
+    );
+    if (moving) return false;
+  }
+  return true;`;
+
 async function waitForDriver(base, deadline) {
   while (Date.now() < deadline) {
     try {
@@ -152,10 +167,16 @@ export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
       }
     },
     element,
+    /** Waits until the element is there and has stopped animating. */
+    async settled(css, timeout = 20000) {
+      await app.waitFor(SETTLED, { timeout }, css);
+    },
     async click(css) {
+      await app.settled(css);
       await request("POST", s(`/element/${await element(css)}/click`), {});
     },
     async text(css) {
+      await app.settled(css);
       return request("GET", s(`/element/${await element(css)}/text`));
     },
     async type(css, text) {

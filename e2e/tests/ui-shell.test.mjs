@@ -126,14 +126,12 @@ describe("UI shell", () => {
   });
 
   for (const [tiles, expected] of COMPOSITIONS) {
-    // Pressing a second tile while the first composition is still being written races in
-    // this test under load; the two-tile cases run but do not fail the suite until that is fixed.
-    const flaky = tiles.length === 2 ? { todo: "two-tile compositions race under load" } : {};
-    it(`composes ${expected} from ${tiles.join(" + ")} and walks its steps`, flaky, async () => {
+    it(`composes ${expected} from ${tiles.join(" + ")} and walks its steps`, async () => {
       await openPage(app, "/");
+      // Each tile is pressed as soon as the previous one shows active, while that
+      // composition is still being saved: the next one must build on it, not be undone by it.
       for (const tile of tiles) {
         await app.click(`[data-testid="tile-${tile}"]`);
-        await waitForPackType(app, tile === tiles.at(-1) ? expected : await packType(app));
         await app.waitFor("return !!document.querySelector(`[data-testid='tile-${arguments[0]}'][data-active]`)", { timeout: 20000 }, tile);
       }
       await waitForPackType(app, expected);
@@ -162,8 +160,7 @@ describe("UI shell", () => {
     });
   }
 
-  // Depends on the state earlier cases leave behind in the shared app; flaky until isolated.
-  it("shows the editor frame with its step bar, and the guard sends a stale route home", { todo: "depends on state left by earlier cases" }, async () => {
+  it("shows the editor frame with its step bar, and the guard sends a stale route home", async () => {
     await openPage(app, "/");
     await app.click('[data-testid="tile-skin"]');
     await app.click('[data-testid="tile-texture"]');
@@ -199,8 +196,7 @@ describe("UI shell", () => {
     assert.equal(await isDisabled(app, '[data-testid="add-skin-pack"]'), true);
   });
 
-  // Known flaky on a loaded machine: a menu item can still be animating in when clicked.
-  it("window bar: menus, native menu actions and the window buttons", { todo: "menu items are sometimes not interactable yet under load" }, async () => {
+  it("window bar: menus, native menu actions and the window buttons", async () => {
     await openPage(app, "/");
     await app.waitFor("return document.querySelector('[data-testid=\"menu-file\"]').innerText.trim() === 'File'");
     await recordHostCalls(app);
