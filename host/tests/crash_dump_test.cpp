@@ -15,14 +15,14 @@
 #include "crash/crash_capture.h"
 #include "crash/envelope.h"
 #include "crash/reporting.h"
-#include "crash_local_server.h"
+#include "tests/support/report_endpoint.h"
 
 extern char** environ;
 
 namespace stowmark::crash {
 namespace {
 namespace fs = std::filesystem;
-using stowmark::testing_support::LocalHttpServer;
+using stowmark::test_support::ReportEndpoint;
 using namespace std::chrono_literals;
 
 // This test program doubles as the crashing application and as its crash-dump companion:
@@ -93,7 +93,7 @@ struct Received {
   std::string minidump;
 };
 
-Received receive(LocalHttpServer& server, size_t envelopes) {
+Received receive(ReportEndpoint& server, size_t envelopes) {
   Received out;
   for (const auto& request : server.wait_for(envelopes, 30s)) {
     std::string error;
@@ -133,7 +133,7 @@ class CrashDump : public ::testing::Test {
 };
 
 TEST_F(CrashDump, SegfaultIsDumpedByTheCompanionAndReported) {
-  LocalHttpServer server;
+  ReportEndpoint server;
   const int status = run_crashing_child("segv", server.dsn());
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
@@ -168,7 +168,7 @@ TEST_F(CrashDump, SegfaultIsDumpedByTheCompanionAndReported) {
 }
 
 TEST_F(CrashDump, UncaughtExceptionInAWorkerThreadIsReportedBeforeTheAbortDump) {
-  LocalHttpServer server;
+  ReportEndpoint server;
   const int status = run_crashing_child("throw", server.dsn());
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGABRT);

@@ -7,13 +7,13 @@
 #include "crash/crash_capture.h"
 #include "crash/envelope.h"
 #include "crash/reporting.h"
-#include "crash_local_server.h"
 #include "shell/ipc.h"
+#include "tests/support/report_endpoint.h"
 
 namespace stowmark::crash {
 namespace {
-using stowmark::testing_support::LocalHttpServer;
-using stowmark::testing_support::RecordedRequest;
+using stowmark::test_support::ReportEndpoint;
+using RecordedRequest = stowmark::test_support::LocalHttpServer::Request;
 using namespace std::chrono_literals;
 
 // Sets (or, with nullptr, removes) an environment variable for one test.
@@ -57,7 +57,7 @@ std::vector<nlohmann::json> of_type(const std::vector<Item>& items, const std::s
   return out;
 }
 
-ClientOptions options_for(const LocalHttpServer& server) {
+ClientOptions options_for(const ReportEndpoint& server) {
   ClientOptions options;
   options.dsn = parse_dsn(server.dsn());
   options.release = "app@1.0.8";
@@ -65,7 +65,7 @@ ClientOptions options_for(const LocalHttpServer& server) {
 }
 
 TEST(ReportClient, EventArrivesFilledInWithoutServerName) {
-  LocalHttpServer server;
+  ReportEndpoint server;
   Client client(options_for(server));
   for (int i = 0; i < 105; ++i) client.add_breadcrumb({{"message", "crumb " + std::to_string(i)}});
   const auto id = client.capture_event(
@@ -110,7 +110,7 @@ TEST(ReportClient, UnreachableEndpointDoesNotBlockCapture) {
 }
 
 TEST(ReportClient, ProxyComesFromTheEnvironment) {
-  LocalHttpServer proxy;
+  ReportEndpoint proxy;
   ScopedEnv http_proxy("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str());
   ScopedEnv lower("http_proxy", nullptr);
   ScopedEnv no_proxy("NO_PROXY", nullptr);
@@ -178,7 +178,7 @@ std::optional<shell::IpcResponse> call(const shell::ServiceRegistry& registry,
 }
 
 TEST(ReportingSetup, PageReportsShareTheNativeSessionReleaseAndFilter) {
-  LocalHttpServer server;
+  ReportEndpoint server;
   ScopedEnv dsn("SENTRY_DSN", server.dsn().c_str());
   ScopedEnv environment("SENTRY_ENVIRONMENT", nullptr);
   shell::ServiceRegistry registry;

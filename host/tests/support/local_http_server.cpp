@@ -55,15 +55,23 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// Appends what the client sends next; false when it went away or stayed silent too long.
+bool receive_more(int client, std::string* data) {
+  pollfd waiting{client, POLLIN, 0};
+  if (::poll(&waiting, 1, 5000) <= 0) return false;
+  char buffer[65536];
+  const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+  if (n <= 0) return false;
+  data->append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
 // Reads one request head and its Content-Length body; false when the client went away.
 bool read_request(int client, LocalHttpServer::Request* request) {
   std::string data;
-  char buffer[4096];
   size_t head_end = std::string::npos;
   while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
-    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    data.append(buffer, static_cast<size_t>(n));
+    if (!receive_more(client, &data)) return false;
   }
   const std::string head = data.substr(0, head_end);
   std::string body = data.substr(head_end + 4);
@@ -90,10 +98,13 @@ bool read_request(int client, LocalHttpServer::Request* request) {
   if (const auto it = request->headers.find("content-length"); it != request->headers.end()) {
     length = std::stoul(it->second);
   }
+  // A client that asked to be told to go on waits for this before it sends the body.
+  if (request->headers.count("expect") && body.size() < length &&
+      !send_all(client, "HTTP/1.1 100 Continue\r\n\r\n")) {
+    return false;
+  }
   while (body.size() < length) {
-    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    body.append(buffer, static_cast<size_t>(n));
+    if (!receive_more(client, &body)) return false;
   }
   request->body = body.substr(0, length);
   return true;
@@ -152,9 +163,17 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
   return requests_;
 }
 
+std::vector<LocalHttpServer::Request> LocalHttpServer::wait_for(size_t count,
+                                                                std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  arrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+  return requests_;
+}
+
 LocalHttpServer::Response LocalHttpServer::response_for(const Request& request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
+  arrived_.notify_all();
   if (handler_) return handler_(request);
   const std::string path = request.target.substr(0, request.target.find('?'));
   if (const auto it = scripted_.find(path); it != scripted_.end()) return it->second;

@@ -1,9 +1,12 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: an ephemeral port, scripted responses per
 // path, and a record of the requests it received. One connection at a time, each closed
-// after its response.
+// after its response; "Expect: 100-continue" is honoured, and a client that stops sending
+// for five seconds is dropped so the server can always shut down.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +57,8 @@ class LocalHttpServer {
   void handle(Handler handler);
 
   std::vector<Request> requests() const;
+  // Waits until at least `count` requests arrived or `timeout` passed; returns what arrived.
+  std::vector<Request> wait_for(size_t count, std::chrono::milliseconds timeout);
 
  private:
   void serve();
@@ -64,6 +69,7 @@ class LocalHttpServer {
   int wake_pipe_[2] = {-1, -1};
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
+  std::condition_variable arrived_;
   std::map<std::string, Response> scripted_;
   Handler handler_;
   std::vector<Request> requests_;
