@@ -9,6 +9,7 @@
 #endif
 
 #include "crash/minidump.h"
+#include "io/little_endian.h"
 
 namespace stowmark::crash {
 namespace {
@@ -43,8 +44,7 @@ class Image {
   }
   template <typename T>
   void put(T value) {
-    for (size_t i = 0; i < sizeof(T); ++i)
-      bytes_.push_back(static_cast<char>((uint64_t(value) >> (8 * i)) & 0xff));
+    io::append_le(bytes_, value);
   }
   void put_bytes(const void* data, size_t size) {
     bytes_.append(static_cast<const char*>(data), size);
@@ -52,8 +52,7 @@ class Image {
   void zeros(size_t count) { bytes_.append(count, '\0'); }
   template <typename T>
   void patch(uint32_t at, T value) {
-    for (size_t i = 0; i < sizeof(T); ++i)
-      bytes_[at + i] = static_cast<char>((uint64_t(value) >> (8 * i)) & 0xff);
+    io::store_le(bytes_.data() + at, value);
   }
   Location blob(const std::string& data) {
     align();

@@ -1,10 +1,12 @@
-#include "io/write_all.h"
 #include "commands/archive/zip_writer.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "io/little_endian.h"
+#include "io/write_all.h"
 
 namespace stowmark::commands::archive {
 
@@ -36,16 +38,9 @@ constexpr size_t kBufferSize = 1 << 20;
 // Little-endian record assembly.
 class Record {
  public:
-  void u16(uint64_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void u32(uint64_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void u16(uint64_t v) { io::append_le(bytes_, static_cast<uint16_t>(v)); }
+  void u32(uint64_t v) { io::append_le(bytes_, static_cast<uint32_t>(v)); }
+  void u64(uint64_t v) { io::append_le(bytes_, v); }
   void text(std::string_view s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
   const uint8_t* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
@@ -53,13 +48,6 @@ class Record {
  private:
   std::vector<uint8_t> bytes_;
 };
-
-void put_u32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put_u64(uint8_t* out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool is_ascii(std::string_view s) {
   for (unsigned char c : s) {
@@ -215,16 +203,16 @@ bool ZipWriter::end_streamed(uint32_t crc32, uint64_t size) {
   }
   // The header may still sit in the buffer; patch it there, else on disk.
   uint8_t patch[12];
-  put_u32(patch, crc32);
+  io::store_le(patch, crc32);
   size_t patch_size = 4;
   if (!entry.zip64_local) {
-    put_u32(patch + 4, static_cast<uint32_t>(entry.compressed));
-    put_u32(patch + 8, static_cast<uint32_t>(size));
+    io::store_le(patch + 4, static_cast<uint32_t>(entry.compressed));
+    io::store_le(patch + 8, static_cast<uint32_t>(size));
     patch_size = 12;
   }
   uint8_t sizes64[16];
-  put_u64(sizes64, size);
-  put_u64(sizes64 + 8, entry.compressed);
+  io::store_le(sizes64, static_cast<uint64_t>(size));
+  io::store_le(sizes64 + 8, static_cast<uint64_t>(entry.compressed));
   const uint64_t crc_at = entry.header_offset + 14;
   const uint64_t sizes64_at = entry.header_offset + 30 + entry.name.size() + 4;
   const uint64_t buffer_start = offset_ - buffer_.size();
