@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <regex>
-#include <thread>
 
 #include "config.h"
 #include "handle.h"
@@ -64,8 +63,7 @@ SoupMessageHeaders* response_headers() {
 }
 
 void finish_request(WebKitURISchemeRequest* request, int status, const char* reason,
-                    const std::string& content_type, GBytes* bytes,
-                    SoupMessageHeaders* headers) {
+                    const std::string& content_type, GBytes* bytes, SoupMessageHeaders* headers) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -112,31 +110,84 @@ void refuse_ipc(WebKitURISchemeRequest* request, int status, const std::string& 
   g_bytes_unref(bytes);
 }
 
-std::vector<uint8_t> read_all(GInputStream* stream) {
-  std::vector<uint8_t> data;
-  if (!stream) return data;
-  constexpr size_t kChunk = 1 << 20;
-  for (;;) {
-    const size_t old = data.size();
-    data.resize(old + kChunk);
-    gsize got = 0;
-    if (!g_input_stream_read_all(stream, data.data() + old, kChunk, &got, nullptr, nullptr)) {
-      data.resize(old);
-      break;
-    }
-    data.resize(old + got);
-    if (got < kChunk) break;
-  }
-  return data;
-}
-
 std::string header(SoupMessageHeaders* headers, const char* name) {
   const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
   return value ? value : "";
 }
 
-// Builds the request on the main thread and hands it to the router. The body is read on a
-// worker thread first: big payloads must not stall the window.
+// One invoke call while its body is being read.
+struct PendingIpc {
+  WebKitURISchemeRequest* request = nullptr;  // referenced until the call is answered
+  GInputStream* body_stream = nullptr;        // referenced while reading; null: no body
+  std::string name;
+  bool binary = false;
+  std::string args_text;
+  std::vector<uint8_t> body;
+
+  ~PendingIpc() {
+    if (body_stream) g_object_unref(body_stream);
+  }
+};
+
+void answer_and_release(WebKitURISchemeRequest* request, const IpcResponse& reply) {
+  finish_ipc(request, reply);
+  g_object_unref(request);
+}
+
+// Parses the arguments and hands the call to the router; the answer comes back on the main
+// thread.
+void dispatch_ipc(std::unique_ptr<PendingIpc> pending) {
+  WebKitURISchemeRequest* request = pending->request;
+  IpcRequest ipc;
+  ipc.name = std::move(pending->name);
+  const std::string json_text = pending->binary
+                                    ? pending->args_text
+                                    : std::string(pending->body.begin(), pending->body.end());
+  ipc.args = nlohmann::json::parse(json_text.empty() ? "{}" : json_text, nullptr, false);
+  if (ipc.args.is_discarded() || !ipc.args.is_object()) {
+    answer_and_release(request,
+                       IpcResponse::fail("invalid invoke payload: expected a JSON object"));
+    return;
+  }
+  if (pending->binary) {
+    ipc.body = std::move(pending->body);
+    ipc.has_body = true;
+  }
+  g_state->router->dispatch(std::move(ipc), [request](IpcResponse reply) {
+    run_on_main([request, reply = std::move(reply)] { answer_and_release(request, reply); });
+  });
+}
+
+constexpr gsize kBodyChunk = 1 << 20;
+
+// Reads the body chunk by chunk without blocking the main loop, then dispatches. A body that
+// cannot be read in full fails the call: a truncated write must never look like success.
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingIpc> pending(static_cast<PendingIpc*>(data));
+  GError* error = nullptr;
+  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  if (!chunk) {
+    const std::string why = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    answer_and_release(pending->request,
+                       IpcResponse::fail("could not read the invoke body: " + why));
+    return;
+  }
+  gsize size = 0;
+  const auto* bytes = static_cast<const uint8_t*>(g_bytes_get_data(chunk, &size));
+  pending->body.insert(pending->body.end(), bytes, bytes + size);
+  g_bytes_unref(chunk);
+  if (size == 0) {
+    dispatch_ipc(std::move(pending));
+    return;
+  }
+  GInputStream* stream = pending->body_stream;
+  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                                  pending.release());
+}
+
+// Checks the caller, then reads the body asynchronously on the main loop and hands the call
+// to the router: big payloads never stall the window, and no thread is started per call.
 void handle_ipc(WebKitURISchemeRequest* request, const std::string& path) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -149,52 +200,33 @@ void handle_ipc(WebKitURISchemeRequest* request, const std::string& path) {
       header(headers, "X-Stowmark-Token") != g_state->token) {
     if (std::getenv("STOWMARK_DEBUG_SHELL")) {
       std::cerr << "refused invoke: method=" << (method ? method : "") << " origin='"
-                << header(headers, "Origin") << "' token-ok="
-                << (header(headers, "X-Stowmark-Token") == g_state->token) << std::endl;
+                << header(headers, "Origin")
+                << "' token-ok=" << (header(headers, "X-Stowmark-Token") == g_state->token)
+                << std::endl;
     }
     refuse_ipc(request, 403, "invoke refused: not from the app's page");
     return;
   }
-  char* name_raw = g_uri_unescape_string(path.substr(std::string(kIpcPrefix).size()).c_str(), nullptr);
-  std::string name = name_raw ? name_raw : "";
+  auto pending = std::make_unique<PendingIpc>();
+  char* name_raw =
+      g_uri_unescape_string(path.substr(std::string(kIpcPrefix).size()).c_str(), nullptr);
+  pending->name = name_raw ? name_raw : "";
   g_free(name_raw);
-  const bool binary = header(headers, "Content-Type").rfind("application/octet-stream", 0) == 0;
-  std::string args_text;
-  if (binary) {
+  pending->binary = header(headers, "Content-Type").rfind("application/octet-stream", 0) == 0;
+  if (pending->binary) {
     char* raw = g_uri_unescape_string(header(headers, "X-Stowmark-Args").c_str(), nullptr);
-    args_text = raw ? raw : "";
+    pending->args_text = raw ? raw : "";
     g_free(raw);
   }
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);  // may be null
-  g_object_ref(request);
-  std::thread([request, stream, name = std::move(name), binary,
-               args_text = std::move(args_text)]() mutable {
-    std::vector<uint8_t> body = read_all(stream);
-    if (stream) g_object_unref(stream);
-    run_on_main([request, name = std::move(name), binary, args_text = std::move(args_text),
-                 body = std::move(body)]() mutable {
-      IpcRequest ipc;
-      ipc.name = std::move(name);
-      const std::string& json_text =
-          binary ? args_text : std::string(body.begin(), body.end());
-      ipc.args = nlohmann::json::parse(json_text.empty() ? "{}" : json_text, nullptr, false);
-      if (ipc.args.is_discarded() || !ipc.args.is_object()) {
-        finish_ipc(request, IpcResponse::fail("invalid invoke payload: expected a JSON object"));
-        g_object_unref(request);
-        return;
-      }
-      if (binary) {
-        ipc.body = std::move(body);
-        ipc.has_body = true;
-      }
-      g_state->router->dispatch(std::move(ipc), [request](IpcResponse reply) {
-        run_on_main([request, reply = std::move(reply)] {
-          finish_ipc(request, reply);
-          g_object_unref(request);
-        });
-      });
-    });
-  }).detach();
+  pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+  pending->body_stream = webkit_uri_scheme_request_get_http_body(request);  // transfer full
+  if (!pending->body_stream) {
+    dispatch_ipc(std::move(pending));
+    return;
+  }
+  GInputStream* stream = pending->body_stream;
+  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                                  pending.release());
 }
 
 void on_page_scheme(WebKitURISchemeRequest* request, gpointer) {
@@ -208,8 +240,8 @@ void on_page_scheme(WebKitURISchemeRequest* request, gpointer) {
   if (asset.mime_type.rfind("text/html", 0) == 0) {
     soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy());
   }
-  finish_request(request, asset.status, asset.status == 200 ? "OK" : "Not Found",
-                 asset.mime_type, asset.bytes, headers);
+  finish_request(request, asset.status, asset.status == 200 ? "OK" : "Not Found", asset.mime_type,
+                 asset.bytes, headers);
   g_bytes_unref(asset.bytes);
 }
 
@@ -222,8 +254,12 @@ std::string bridge_script() {
          "  if (window.top !== window || window.__STOWMARK__) return;\n"
          "  const listeners = new Map();\n"
          "  const bridge = Object.freeze({\n"
-         "    token: " + nlohmann::json(g_state->token).dump() + ",\n"
-         "    config: Object.freeze(" + config.dump() + "),\n"
+         "    token: " +
+         nlohmann::json(g_state->token).dump() +
+         ",\n"
+         "    config: Object.freeze(" +
+         config.dump() +
+         "),\n"
          "    listeners,\n"
          "    dispatch(event, payload) {\n"
          "      const set = listeners.get(event);\n"
@@ -239,10 +275,9 @@ std::string bridge_script() {
 
 void deliver_event(const std::string& event, const nlohmann::json& payload) {
   if (!g_state || !g_state->view) return;
-  const std::string script = "window.__STOWMARK__ && window.__STOWMARK__.dispatch(" +
-                             nlohmann::json(event).dump() + ", " +
-                             payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                             ");";
+  const std::string script =
+      "window.__STOWMARK__ && window.__STOWMARK__.dispatch(" + nlohmann::json(event).dump() + ", " +
+      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
   webkit_web_view_evaluate_javascript(g_state->view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
@@ -253,7 +288,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
   const std::string uri = webkit_uri_request_get_uri(uri_request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_page_uri(uri)) {
@@ -300,15 +336,16 @@ WebKitWebView* create_main_window(bool automated) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string origin_pattern = std::string(app::kPageOrigin) + "/*";
   const char* allow_list[] = {origin_pattern.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, std::getenv("STOWMARK_DEVTOOLS") != nullptr);
+  webkit_settings_set_enable_developer_extras(settings,
+                                              std::getenv("STOWMARK_DEVTOOLS") != nullptr);
   webkit_settings_set_enable_write_console_messages_to_stdout(
       settings, std::getenv("STOWMARK_CONSOLE") != nullptr);
 
@@ -333,15 +370,14 @@ WebKitWebView* create_main_window(bool automated) {
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   // window.open and target=_blank never create a second view.
-  g_signal_connect(view, "create",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer)
-                                  -> GtkWidget* {
-                     const char* uri =
-                         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     if (uri && opener_allows(uri)) open_with_system_handler(uri);
-                     return nullptr;
-                   }),
-                   nullptr);
+  g_signal_connect(
+      view, "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && opener_allows(uri)) open_with_system_handler(uri);
+        return nullptr;
+      }),
+      nullptr);
   g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
                      gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(v)));
                    }),
@@ -439,8 +475,7 @@ void on_activate(GApplication*, gpointer) {
 
 }  // namespace
 
-int run_shell(const ServiceRegistry& services, const ShellOptions& options, int argc,
-              char** argv) {
+int run_shell(const ServiceRegistry& services, const ShellOptions& options, int argc, char** argv) {
   if (sodium_init() < 0) {
     std::cerr << "could not initialise the random source" << std::endl;
     return 1;
