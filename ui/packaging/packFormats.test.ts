@@ -76,12 +76,17 @@ describe("language files", () => {
     expect(langContent(kind, input, name)).toBe(expected);
   });
 
-  it("fills only blank names and descriptions from the header", () => {
+  it("fills only blank names and descriptions from the header, in copies", () => {
     const texts = [text({ packName: "  ", packDescription: "kept" }), text({ packName: "Kept", packDescription: "" })];
-    fillEmptyTexts(texts, "pack.name", "pack.description");
-    expect(texts.map((t) => [t.packName, t.packDescription])).toEqual([
+    const filled = fillEmptyTexts(texts, "pack.name", "pack.description");
+    expect(filled.map((t) => [t.packName, t.packDescription])).toEqual([
       ["pack.name", "kept"],
       ["Kept", "pack.description"],
+    ]);
+    // The project's texts stay as the user left them.
+    expect(texts.map((t) => [t.packName, t.packDescription])).toEqual([
+      ["  ", "kept"],
+      ["Kept", ""],
     ]);
   });
 });

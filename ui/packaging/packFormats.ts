@@ -80,12 +80,17 @@ export function langContent(kind: LangKind, text: PackText, packName = ""): stri
   return kind === "texture" ? lines.join("\n") : lines.map((line) => `${line}\n`).join("");
 }
 
-/** Gives blank names and descriptions the manifest header's (the template's "pack.name" keys). */
-export function fillEmptyTexts(texts: PackText[], name: unknown, description: unknown): void {
-  for (const text of texts) {
-    if (!text.packName?.trim() && typeof name === "string") text.packName = name;
-    if (!text.packDescription?.trim() && typeof description === "string") text.packDescription = description;
-  }
+/**
+ * The texts as a pack writes them: blank names and descriptions take the manifest header's (the
+ * template's "pack.name" keys). Copies: the project keeps what the user typed, so a run never
+ * turns a placeholder into the pack's name.
+ */
+export function fillEmptyTexts(texts: readonly PackText[], name: unknown, description: unknown): PackText[] {
+  return texts.map((text) => ({
+    ...text,
+    packName: !text.packName?.trim() && typeof name === "string" ? name : text.packName,
+    packDescription: !text.packDescription?.trim() && typeof description === "string" ? description : text.packDescription,
+  }));
 }
 
 // ----- indexes ----------------------------------------------------------------------------

@@ -153,6 +153,20 @@ describe("packageProject", () => {
     expect(toast.success).not.toHaveBeenCalled();
   });
 
+  it("a second forced run of an unnamed texture pack writes the same folder and leaves the name blank", async () => {
+    state().setProject(project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK) }));
+    await state().packageProject(true);
+    await state().packageProject(true);
+    const packs = `${OUT}/Content/resource_packs`;
+    const packFolders = harness.backend.list(packs).filter((path) => !path.slice(packs.length + 1).includes("/"));
+    expect(packFolders).toEqual([`${packs}/unfinishedTexturePack`]);
+    expect(harness.backend.readText(`${OUT}/Content/resource_packs/unfinishedTexturePack/texts/en_US.lang`)).toBe(
+      "pack.name=pack.name\npack.description=pack.description",
+    );
+    expect(state().project!.texturePack!.texts[0]).toMatchObject({ packName: "", packDescription: "" });
+    expect(zips).toHaveLength(2);
+  });
+
   it("refuses a second run while one is in progress", async () => {
     state().setProject(project({ worldPack: world() }));
     const first = state().packageProject();

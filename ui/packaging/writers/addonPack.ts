@@ -43,9 +43,11 @@ export async function packageAddonPack(
   }
   if (!addon) return { success: false, message: "bw.addonPackNotFound", type: "error" };
   const { resourcePack: rp, behaviorPack: bp } = addon;
-  for (const pack of [rp, bp]) {
-    if (pack) fillEmptyTexts(pack.texts, pack.manifest.header.name, pack.manifest.header.description);
-  }
+  /** The pack with the texts it is written with. */
+  const written = (pack: PackRecord): PackRecord => ({
+    ...pack,
+    texts: fillEmptyTexts(pack.texts, pack.manifest.header.name, pack.manifest.header.description),
+  });
   const root = await outputRootOf(project.uuid);
   const content = folderPath(root, "Content");
   const bpFolder = folderPath(content, "behavior_packs", bp?.folderName ?? "");
@@ -69,7 +71,7 @@ export async function packageAddonPack(
     steps: [
       () => saveIcon(resourcePackIcon, join(rpFolder, "pack_icon.png"), report, linkedIconLines("Resource", " | error:")),
       () => manifestStep(rp, rpFolder, "Resource", report),
-      () => linkedTextsStep(rp, rpFolder, "Resource", report),
+      () => linkedTextsStep(written(rp), rpFolder, "Resource", report),
     ],
   });
   report.step("Starting to save Behavior Pack File");
@@ -82,7 +84,7 @@ export async function packageAddonPack(
         return saveIcon(behaviorPackIcon, join(bpFolder, "pack_icon.png"), report, linkedIconLines("Behavior", " | error:"));
       },
       () => manifestStep(bp, bpFolder, "Behavior", report),
-      () => linkedTextsStep(bp, bpFolder, "Behavior", report),
+      () => linkedTextsStep(written(bp), bpFolder, "Behavior", report),
     ],
     afterSteps: () => report.step("Saving Behavior Pack Icon, Manifest, and Languages"),
   });

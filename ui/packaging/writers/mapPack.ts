@@ -197,7 +197,7 @@ async function packageMap(
   if (!container || !world) {
     return { success: false, message: kind === "world" ? "bw.worldPackNotFound" : "bw.dynamicWorldPackNotFound", type: "error" };
   }
-  fillEmptyTexts(world.texts, world.manifest.header.name, world.manifest.header.description);
+  const writtenWorld = { ...world, texts: fillEmptyTexts(world.texts, world.manifest.header.name, world.manifest.header.description) };
   const folders = await mapFolders(project, container);
   if (kind === "dynamic") {
     report.line("|PACKAGE| Dynamic World Pack", project.uuid);
@@ -231,7 +231,7 @@ async function packageMap(
           writeFailureSuffix: iconSuffix,
         }),
       () => worldManifestStep(container, world, folders.template, report),
-      () => worldTextsStep(kind, world, folders.template, report),
+      () => worldTextsStep(kind, writtenWorld, folders.template, report),
     ],
     afterSteps: kind === "world" ? (outcomes) => report.step("Files responses: ", outcomes) : undefined,
   });

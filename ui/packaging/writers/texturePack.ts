@@ -82,7 +82,8 @@ export async function packageTexturePack(
     report.error(`[packaging] [${FN}] → Project or Texture Pack is null`);
     return { success: false, message: "Project or Texture Pack is null" };
   }
-  fillEmptyTexts(texturePack.texts, texturePack.manifest.header.name, texturePack.manifest.header.description);
+  const { header } = texturePack.manifest;
+  const texts = fillEmptyTexts(texturePack.texts, header.name, header.description);
   const root = await outputRootOf(project.uuid);
   const packFolder = folderPath(root, "Content", "resource_packs", folderName);
   const textsFolder = folderPath(packFolder, "texts");
@@ -106,7 +107,7 @@ export async function packageTexturePack(
     if (!force) return MANIFEST_FAILED;
   }
 
-  const textsSaved = await saveTexts(texturePack, textsFolder, report);
+  const textsSaved = await saveTexts({ ...texturePack, texts }, textsFolder, report);
   if (!textsSaved && !force) return TEXTS_FAILED;
   await clearUnnecesaryDirectories(root, report);
   return { success: true };
