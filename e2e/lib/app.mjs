@@ -1,7 +1,7 @@
 // Starts the real executable under WebKitWebDriver and drives it over the W3C WebDriver
 // protocol with plain HTTP requests.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, mkdirSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -49,6 +49,16 @@ async function waitForDriver(base, deadline) {
     await sleep(100);
   }
   throw new Error("WebKitWebDriver did not start");
+}
+
+/** True while the process exists and has not ended (a zombie nobody reaped has ended). */
+function isRunning(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
 }
 
 /** A temporary XDG data folder; the app's data lives in <it>/StowmarkByLarkspan. */
@@ -115,6 +125,9 @@ export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
       return undefined;
     }
   };
+  // Noted at start: after a crashed page the app can outlive its driver, and its inherited
+  // output pipes would then keep the test process from ever ending.
+  const startedPid = appPid();
 
   const element = async (css) => {
     const found = await request("POST", s("/element"), { using: "css selector", value: css });
@@ -202,6 +215,10 @@ export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
       }
       driver.kill();
       await new Promise((r) => (driver.exitCode !== null ? r() : driver.once("exit", r)));
+      if (startedPid) {
+        for (let waited = 0; waited < 3000 && isRunning(startedPid); waited += 100) await sleep(100);
+        if (isRunning(startedPid)) process.kill(startedPid, "SIGKILL");
+      }
     },
     driverLog: () => driverLog,
   };

@@ -417,14 +417,12 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 
 describe("packaging each pack type", () => {
   let app;
-  let appPid;
   let packs;
   let target;
   let results;
 
   before(async () => {
     app = await launchApp();
-    appPid = app.pid;
     await app.open("/");
     await app.waitFor("return window.__stowmarkTest.store.useAppStore.getState().isLanguageLoaded", { timeout: 20000 });
     results = mkdtempSync(join(tmpdir(), "stowmark-archives-"));
@@ -436,13 +434,6 @@ describe("packaging each pack type", () => {
   });
   after(async () => {
     await app?.close();
-    // After a crashed page the app outlives its driver, and its open output would keep this
-    // process from ending.
-    try {
-      if (appPid) process.kill(appPid);
-    } catch {
-      /* it has ended with its session */
-    }
     for (const folder of [results, app?.dataHome]) if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
