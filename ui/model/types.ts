@@ -101,6 +101,8 @@ export interface PackRecord {
   manifest: PackManifest;
   folderName?: string;
   packName?: string;
+  /** Texture packs: the folder the last packaging run wrote, so a renamed pack moves its folder. */
+  writtenFolderName?: string;
 }
 
 export interface WorldContainer {

@@ -167,6 +167,26 @@ describe("packageProject", () => {
     expect(zips).toHaveLength(2);
   });
 
+  it("a texture pack renamed between runs moves its folder instead of leaving a second pack", async () => {
+    const pack = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
+    pack.texts[0].packName = "Bright Blocks";
+    state().setProject(project({ packType: PackType.TEXTURE_PACK, texturePack: pack }));
+    await state().packageProject(true);
+    const packs = `${OUT}/Content/resource_packs`;
+    // Content the import left beside the written files travels with the folder.
+    harness.backend.writeText(`${packs}/BrightBlocks/dirt.png`, "dirt");
+    const renamed = state().project!.texturePack!;
+    state().setProject({
+      ...state().project!,
+      texturePack: { ...renamed, texts: [{ ...renamed.texts[0], packName: "Dark Blocks" }] },
+    });
+    await state().packageProject(true);
+    const packFolders = harness.backend.list(packs).filter((path) => !path.slice(packs.length + 1).includes("/"));
+    expect(packFolders).toEqual([`${packs}/DarkBlocks`]);
+    expect(harness.backend.readText(`${packs}/DarkBlocks/dirt.png`)).toBe("dirt");
+    expect(state().project!.texturePack!.writtenFolderName).toBe("DarkBlocks");
+  });
+
   it("refuses a second run while one is in progress", async () => {
     state().setProject(project({ worldPack: world() }));
     const first = state().packageProject();

@@ -1,7 +1,7 @@
 // The texture pack writer: Content/resource_packs/{folderName}/ with its icon, manifest and
 // texts, beside the texture content the import placed there.
 import { isShellApp } from "../../shell/core";
-import { exists, mkdir, writeTextFile } from "../../shell/fs";
+import { exists, mkdir, rename, writeTextFile } from "../../shell/fs";
 import { join } from "../../shell/path";
 import type { CheckResult } from "../../model/results";
 import type { PackRecord, Project } from "../../model/types";
@@ -68,6 +68,32 @@ async function saveTexts(texturePack: PackRecord, textsFolder: string, report: R
   return ok;
 }
 
+/** A plain folder name: nothing a stored project could use to reach outside resource_packs. */
+const isPlainFolderName = (name: string) => !!name && !/[/\\]/.test(name) && name !== "." && name !== "..";
+
+/**
+ * The folder follows the pack's name. When the pack was renamed since the last run, its
+ * folder (with whatever the import placed there) moves to the new name; left in place it
+ * would go into the archive as a second resource pack.
+ */
+async function moveRenamedPackFolder(texturePack: PackRecord, root: string, folderName: string, report: Reporter): Promise<void> {
+  const previous = texturePack.writtenFolderName;
+  if (!previous || previous === folderName || !isPlainFolderName(previous)) return;
+  const from = join(root, "Content", "resource_packs", previous);
+  const to = join(root, "Content", "resource_packs", folderName);
+  try {
+    if (!(await exists(from))) return;
+    if (await exists(to)) {
+      report.step("Both the old and the new TexturePack folder exist, the old one stays | ", previous);
+      return;
+    }
+    await rename(from, to);
+    report.step("Moved the TexturePack folder after a rename | ", previous, folderName);
+  } catch (err) {
+    report.fail("saveFile", "Failed to move the renamed TexturePack folder | ", err);
+  }
+}
+
 export async function packageTexturePack(
   project: Project | null,
   logError: LogFn,
@@ -87,6 +113,7 @@ export async function packageTexturePack(
   const root = await outputRootOf(project.uuid);
   const packFolder = folderPath(root, "Content", "resource_packs", folderName);
   const textsFolder = folderPath(packFolder, "texts");
+  await moveRenamedPackFolder(texturePack, root, folderName, report);
   report.step("Creating TexturePack Directories [START]");
   for (const path of [root, packFolder, textsFolder, folderPath(root, "Marketing Art"), folderPath(root, "Store Art")]) {
     await ensureFolder(path);
@@ -101,6 +128,8 @@ export async function packageTexturePack(
   try {
     await fillMissingUUIDs(texturePack.manifest);
     await writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(texturePack.manifest)));
+    // Kept with the identifiers, which the run writes back into the record the same way.
+    texturePack.writtenFolderName = folderName;
     report.step("Saving TexturePack manifest JSON");
   } catch (err) {
     report.fail("saveManifest", "Failed to save TexturePack manifest JSON | ", err);
