@@ -8,7 +8,7 @@ import { join, relative } from "node:path";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** The first visible window that is not the main window: the dialog the app just opened. */
-async function dialogWindow(timeoutMs = 20000) {
+export async function dialogWindow(timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     let ids = [];

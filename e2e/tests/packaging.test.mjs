@@ -7,31 +7,13 @@ import { existsSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../lib/app.mjs";
+import { dialogWindow } from "../lib/packaging.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let app;
 after(async () => {
   await app?.close();
 });
-
-// The first visible window that is not the main window: the dialog the app just opened.
-async function dialogWindow(timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    let ids = [];
-    try {
-      ids = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "."]).toString().trim().split("\n");
-    } catch {
-      ids = [];
-    }
-    for (const id of ids) {
-      const name = execFileSync("xdotool", ["getwindowname", id]).toString().trim();
-      if (name && name !== "Stowmark By Larkspan") return id;
-    }
-    await sleep(200);
-  }
-  throw new Error("no dialog window appeared");
-}
 
 test("Save Unfinished Package writes a valid archive where the user chose", async () => {
   app = await launchApp();
