@@ -6,10 +6,10 @@ import type { CheckResult } from "../../model/results";
 import type { ArtEntry, PackRecord, Project } from "../../model/types";
 import { addonBehaviorManifest, addonResourceManifest, fillEmptyTexts, toPackJson } from "../packFormats";
 import { fixPackManifests } from "./fixPackManifests";
-import { archiveLines, linkedIconLines, linkedTextsStep, stagesResult } from "./mapPack";
+import { archiveLines, linkedIconLines, linkedTextsStep } from "./mapPack";
 import { extractArchive, saveIcon } from "./packFiles";
-import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
-import { runStage } from "./stage";
+import { ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { finishPackStages, runStage } from "./stage";
 
 const FN = "packageAddonPack";
 
@@ -89,22 +89,5 @@ export async function packageAddonPack(
     afterSteps: () => report.step("Saving Behavior Pack Icon, Manifest, and Languages"),
   });
 
-  report.step("Saving the Resource Pack Files [START] ");
-  const resourceOutcome = await resourceStage;
-  report.step("Saved Resource Pack Files");
-  report.step("Saving the Behavior Pack Files [START] ");
-  const behaviorOutcome = await behaviorStage;
-  if (behaviorOutcome.stageFailed) report.raise();
-  else report.step("Saved Behavior Pack Files");
-
-  const result = stagesResult(
-    [
-      [resourceOutcome, "pack.errors.packaging.failedToSaveResourcePackFile"],
-      [behaviorOutcome, "pack.errors.packaging.failedToSaveBehaviorPackFile"],
-    ],
-    behaviorOutcome,
-    force,
-  );
-  if (result.success) await clearUnnecesaryDirectories(root, report);
-  return result;
+  return finishPackStages(report, { resource: resourceStage, behavior: behaviorStage }, root, force);
 }

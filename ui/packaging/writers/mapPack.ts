@@ -8,8 +8,8 @@ import type { ArtEntry, PackRecord, Project, WorldContainer } from "../../model/
 import { fillEmptyTexts, toPackJson, worldPacksJson } from "../packFormats";
 import { fixPackManifests } from "./fixPackManifests";
 import { extractArchive, saveIcon, writeTexts } from "./packFiles";
-import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
-import { runStage, type StageOutcome } from "./stage";
+import { ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { finishPackStages, runStage } from "./stage";
 
 type MapKind = "world" | "dynamic";
 
@@ -163,17 +163,6 @@ export function linkedIconLines(side: Side, writeFailureSuffix: string) {
   };
 }
 
-/** The result of a map or add-on writer from its stages. */
-export function stagesResult(stages: Array<[StageOutcome, string]>, behavior: StageOutcome, force: boolean): CheckResult {
-  if (!force) {
-    // Unforced, any lost file stops the run before an archive is made.
-    const failed = stages.find(([outcome]) => !outcome.ok);
-    if (failed) return { success: false, message: failed[1] };
-    return { success: true };
-  }
-  return behavior.stageFailed ? { success: false, message: "pack.errors.packaging.failedToSaveBehaviorPackFile" } : { success: true };
-}
-
 async function packageMap(
   kind: MapKind,
   project: Project | null,
@@ -258,25 +247,12 @@ async function packageMap(
   report.step("Saving the World Files [START] ");
   const worldOutcome = await worldStage;
   report.step("Saved World Files");
-  report.step("Saving the Resource Pack Files [START] ");
-  const resourceOutcome = await resourceStage;
-  report.step("Saved Resource Pack Files");
-  report.step("Saving the Behavior Pack Files [START] ");
-  const behaviorOutcome = await behaviorStage;
-  if (behaviorOutcome.stageFailed) report.raise();
-  else report.step("Saved Behavior Pack Files");
-
-  const result = stagesResult(
-    [
-      [worldOutcome, "pack.errors.packaging.failedToSaveWorldFile"],
-      [resourceOutcome, "pack.errors.packaging.failedToSaveResourcePackFile"],
-      [behaviorOutcome, "pack.errors.packaging.failedToSaveBehaviorPackFile"],
-    ],
-    behaviorOutcome,
+  return finishPackStages(
+    report,
+    { earlier: [[worldOutcome, "pack.errors.packaging.failedToSaveWorldFile"]], resource: resourceStage, behavior: behaviorStage },
+    folders.root,
     force,
   );
-  if (result.success) await clearUnnecesaryDirectories(folders.root, report);
-  return result;
 }
 
 export const packageWorldPack = (
