@@ -11,13 +11,7 @@ import type { ArtSlot } from "./artSlice";
 import { bareProject, brokenImage, fakeImage, formatOf, PROJECT_ID, uploaded } from "./art/testFixtures";
 import { DATA, freshStore } from "./storeTestKit";
 
-vi.mock("./logger", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./logger")>()),
-  debug: vi.fn(async () => undefined),
-  info: vi.fn(async () => undefined),
-  warn: vi.fn(async () => undefined),
-  error: vi.fn(async () => undefined),
-}));
+vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 vi.mock("../packaging/images", async (importOriginal) => {

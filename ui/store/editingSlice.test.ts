@@ -24,13 +24,7 @@ import { bareProject, uploaded } from "./art/testFixtures";
 import { DATA, freshStore, SESSION, writeHostSession } from "./storeTestKit";
 import { useStepsStore } from "./stepsStore";
 
-vi.mock("./logger", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./logger")>()),
-  debug: vi.fn(async () => undefined),
-  info: vi.fn(async () => undefined),
-  warn: vi.fn(async () => undefined),
-  error: vi.fn(async () => undefined),
-}));
+vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 

@@ -5,13 +5,7 @@ import { initializeApp } from "./startup";
 import { DATA, freshStore, settle, writeHostSession } from "./storeTestKit";
 import type { Project } from "../model/types";
 
-vi.mock("./logger", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./logger")>()),
-  debug: vi.fn(async () => undefined),
-  info: vi.fn(async () => undefined),
-  warn: vi.fn(async () => undefined),
-  error: vi.fn(async () => undefined),
-}));
+vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 
 const DAY = 86_400_000;

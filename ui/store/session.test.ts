@@ -8,13 +8,7 @@ import { error as logError } from "./logger";
 import { DATA, SESSION, freshStore, settle, writeHostSession } from "./storeTestKit";
 import { useStepsStore } from "./stepsStore";
 
-vi.mock("./logger", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./logger")>()),
-  debug: vi.fn(async () => undefined),
-  info: vi.fn(async () => undefined),
-  warn: vi.fn(async () => undefined),
-  error: vi.fn(async () => undefined),
-}));
+vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 
 const SESSION_FILE = `${DATA}/Sessions/${SESSION}/session.json`;

@@ -8,13 +8,7 @@ import { warn } from "./logger";
 import { initializeApp, loadRemoteData } from "./startup";
 import { DATA, freshStore, settle, writeHostSession } from "./storeTestKit";
 
-vi.mock("./logger", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./logger")>()),
-  debug: vi.fn(async () => undefined),
-  info: vi.fn(async () => undefined),
-  warn: vi.fn(async () => undefined),
-  error: vi.fn(async () => undefined),
-}));
+vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("../packaging/images", () => ({ loadImage: vi.fn(), convertToJpg: vi.fn() }));
 

@@ -8,13 +8,7 @@ import { useAppStore } from "./appStore";
 import { bareProject, PROJECT_ID } from "./art/testFixtures";
 import { DATA, freshStore } from "./storeTestKit";
 
-vi.mock("./logger", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./logger")>()),
-  debug: vi.fn(async () => undefined),
-  info: vi.fn(async () => undefined),
-  warn: vi.fn(async () => undefined),
-  error: vi.fn(async () => undefined),
-}));
+vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 
