@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { bareProject } from "./projectTestKit";
 import {
-  CreationType,
   DEFAULT_ADDON_PACK,
   DEFAULT_DYNAMIC_WORLD_PACK,
   DEFAULT_SKIN_PACK,
@@ -8,7 +8,6 @@ import {
   PackType,
   emptyArts,
   emptyPackAnalysis,
-  emptyPaths,
   fromTemplate,
   getDefaultLangIndex,
   getDefaultTextLanguage,
@@ -36,23 +35,7 @@ const text = (packTextLanguage: string, packName = "", packDescription = ""): Pa
 const analysis = (flags: Partial<PackAnalysis>): PackAnalysis => ({ ...emptyPackAnalysis(), ...flags });
 
 function project(parts: Partial<Project> = {}): Project {
-  return {
-    uuid: "3f1c2a9e-8d7b-4c6a-9e5f-0a1b2c3d4e5f",
-    packType: PackType.NONE,
-    addonPack: null,
-    dateCreated: 0,
-    dateUpdated: 0,
-    worldPack: null,
-    dynamicWorldPack: null,
-    skinPack: null,
-    texturePack: null,
-    arts: emptyArts(),
-    paths: emptyPaths(),
-    packAnalysis: null,
-    initialAnalyzeResult: null,
-    creationType: CreationType.NEW,
-    ...parts,
-  };
+  return bareProject(PackType.NONE, { uuid: "3f1c2a9e-8d7b-4c6a-9e5f-0a1b2c3d4e5f", ...parts });
 }
 
 const named = (name: string, texts = [text("en_US.lang", name)]): PackRecord => ({

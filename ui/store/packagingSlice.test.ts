@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
-import { CreationType, PackType, ProjectAuthorsSelectedType } from "../model/enums";
+import { PackType, ProjectAuthorsSelectedType } from "../model/enums";
 import {
   DEFAULT_ADDON_PACK,
   DEFAULT_SKIN_PACK,
@@ -8,10 +8,10 @@ import {
   DEFAULT_WORLD_PACK,
   emptyArts,
   emptyPackAnalysis,
-  emptyPaths,
   fromTemplate,
 } from "../model/templates";
 import type { AddonContainer, ArtEntry, PackRecord, Project, SkinPackRecord, WorldContainer } from "../model/types";
+import { bareProject } from "../model/projectTestKit";
 import { checkArtFiles } from "../packaging/validation";
 import { useAppStore } from "./appStore";
 import { DATA, freshStore } from "./storeTestKit";
@@ -39,23 +39,8 @@ const zips: Array<Record<string, unknown>> = [];
 const icon = (name: string): ArtEntry => ({ url_blob_path: "", path: `/a/${name}`, virtual_path: "v", file: new File([name], name) });
 
 function project(over: Partial<Project>): Project {
-  return {
-    uuid: UUID,
-    packType: PackType.WORLD,
-    addonPack: null,
-    dateCreated: 0,
-    dateUpdated: 0,
-    worldPack: null,
-    dynamicWorldPack: null,
-    skinPack: null,
-    texturePack: null,
-    arts: { ...emptyArts(), worldIcon: icon("w.jpeg"), resourcePackIcon: icon("r.png"), behaviorPackIcon: icon("b.png") },
-    paths: emptyPaths(),
-    packAnalysis: emptyPackAnalysis(),
-    initialAnalyzeResult: null,
-    creationType: CreationType.NEW,
-    ...over,
-  };
+  const arts = { ...emptyArts(), worldIcon: icon("w.jpeg"), resourcePackIcon: icon("r.png"), behaviorPackIcon: icon("b.png") };
+  return bareProject(PackType.WORLD, { uuid: UUID, arts, packAnalysis: emptyPackAnalysis(), ...over });
 }
 
 function world(name = "Sky"): WorldContainer {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CreationType, PackType } from "../../model/enums";
+import { PackType } from "../../model/enums";
 import {
   DEFAULT_ADDON_PACK,
   DEFAULT_SKIN_PACK,
@@ -7,10 +7,10 @@ import {
   DEFAULT_WORLD_PACK,
   emptyArts,
   emptyPackAnalysis,
-  emptyPaths,
   fromTemplate,
 } from "../../model/templates";
 import type { AddonContainer, ArtEntry, PackRecord, Project, SkinPackRecord, WorldContainer } from "../../model/types";
+import { bareProject } from "../../model/projectTestKit";
 import { installMemoryShell, MemoryBackend } from "../../shell/testing/memoryBackend";
 import { fixPackManifests } from "./fixPackManifests";
 import { packageAddonPack, packageSkinPack, packageTexturePack, packageWorldPack } from "./index";
@@ -58,23 +58,7 @@ const icon = (name: string): ArtEntry => ({
 });
 
 function project(over: Partial<Project>): Project {
-  return {
-    uuid: UUID,
-    packType: PackType.WORLD,
-    addonPack: null,
-    dateCreated: 0,
-    dateUpdated: 0,
-    worldPack: null,
-    dynamicWorldPack: null,
-    skinPack: null,
-    texturePack: null,
-    arts: emptyArts(),
-    paths: emptyPaths(),
-    packAnalysis: emptyPackAnalysis(),
-    initialAnalyzeResult: null,
-    creationType: CreationType.NEW,
-    ...over,
-  };
+  return bareProject(PackType.WORLD, { uuid: UUID, packAnalysis: emptyPackAnalysis(), ...over });
 }
 
 function worldProject(): Project {

@@ -1,10 +1,10 @@
 // Test stand-ins for the image operations, which need the web view's decoder and canvas.
 // A fake image file is a format signature followed by its size as text ("1920x1080"); the
 // word "broken" makes it undecodable.
-import { CreationType, PackType } from "../../model/enums";
-import { emptyArts, emptyPaths } from "../../model/templates";
+import { PackType } from "../../model/enums";
 import type { ArtEntry, Project } from "../../model/types";
 import type { ArtImage } from "../../packaging/images";
+import { bareProject as baseProject } from "../../model/projectTestKit";
 
 const SIGNATURES = { jpeg: [0xff, 0xd8, 0xff, 0xe0], png: [0x89, 0x50, 0x4e, 0x47] } as const;
 export type FakeFormat = keyof typeof SIGNATURES;
@@ -64,23 +64,7 @@ export const fakeImageOps = {
 export const PROJECT_ID = "0f8e2c1a-5b6d-4e7f-8a9b-1c2d3e4f5a6b";
 
 export function bareProject(packType: PackType, change: Partial<Project> = {}): Project {
-  return {
-    uuid: PROJECT_ID,
-    packType,
-    addonPack: null,
-    dateCreated: 1,
-    dateUpdated: 1,
-    worldPack: null,
-    dynamicWorldPack: null,
-    skinPack: null,
-    texturePack: null,
-    arts: emptyArts(),
-    paths: emptyPaths(),
-    packAnalysis: null,
-    initialAnalyzeResult: null,
-    creationType: CreationType.NEW,
-    ...change,
-  };
+  return baseProject(packType, { uuid: PROJECT_ID, dateCreated: 1, dateUpdated: 1, ...change });
 }
 
 /** An art entry as a finished upload holds it. */
