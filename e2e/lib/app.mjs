@@ -23,20 +23,21 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// True once the element exists and neither it nor any ancestor is still animating in or out.
-// WebKit starts a CSS animation only after the next frame is painted, and an element whose
-// fade-in has not begun is transparent: WebDriver then calls it not interactable and reads
-// no text from it. Endless decorative animations do not count.
-const SETTLED = `
+// Where the element is, once it exists and neither it nor any ancestor is still animating in
+// or out; null until then. WebKit starts a CSS animation only after the next frame is painted,
+// and an element whose fade-in has not begun is transparent: WebDriver then calls it not
+// interactable and reads no text from it. Endless decorative animations do not count.
+const SETTLED_RECT = `
   const element = document.querySelector(arguments[0]);
-  if (!element) return false;
+  if (!element) return null;
   for (let node = element; node; node = node.parentElement) {
     const moving = node.getAnimations().some(
       (a) => (a.pending || a.playState === "running") && a.effect?.getComputedTiming().iterations !== Infinity,
     );
-    if (moving) return false;
+    if (moving) return null;
   }
-  return true;`;
+  const r = element.getBoundingClientRect();
+  return [r.x, r.y, r.width, r.height].join(",");`;
 
 async function waitForDriver(base, deadline) {
   while (Date.now() < deadline) {
@@ -180,9 +181,20 @@ export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
       }
     },
     element,
-    /** Waits until the element is there and has stopped animating. */
+    /**
+     * Waits until the element is there, has stopped animating and stays in place between two
+     * looks: a sibling that grows (a longer title fading in) moves it without animating it.
+     */
     async settled(css, timeout = 20000) {
-      await app.waitFor(SETTLED, { timeout }, css);
+      const deadline = Date.now() + timeout;
+      let previous = null;
+      for (;;) {
+        const rect = await app.execute(SETTLED_RECT, css);
+        if (rect !== null && rect === previous) return;
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${css} to settle`);
+        previous = rect;
+        await sleep(100);
+      }
     },
     async click(css) {
       await app.settled(css);
