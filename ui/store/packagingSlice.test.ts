@@ -172,6 +172,15 @@ describe("packageProject", () => {
     expect(state().project!.texturePack!.writtenFolderName).toBe("DarkBlocks");
   });
 
+  it("clearing the output folders keeps a change made to the project meanwhile", async () => {
+    state().setProject(project({ worldPack: world() }));
+    const clearing = state().clearOutFolders();
+    state().setProject({ ...state().project!, worldPack: world("Renamed") });
+    await clearing;
+    expect(state().project!.worldPack!.world!.texts[0].packName).toBe("Renamed");
+    expect(state().project!.arts.worldIcon!.virtual_path).toBe("");
+  });
+
   it("refuses a second run while one is in progress", async () => {
     state().setProject(project({ worldPack: world() }));
     const first = state().packageProject();

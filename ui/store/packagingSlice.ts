@@ -3,7 +3,7 @@
 import { toast } from "sonner";
 import type { PackType } from "../model/enums";
 import type { CheckResult } from "../model/results";
-import type { ArtEntry } from "../model/types";
+import type { ArtEntry, ProjectArts } from "../model/types";
 import { checkArtFiles, getValidationPlan, runValidationPlan } from "../packaging/validation";
 import { invoke, isShellApp } from "../shell/core";
 import { exists, remove } from "../shell/fs";
@@ -267,8 +267,7 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
       if (!project) return false;
       const clear = (art: ArtEntry | null): ArtEntry | null => (art?.path ? { ...art, virtual_path: "" } : art);
       const clearIcon = (art: ArtEntry | null) => (art ? { ...art, virtual_path: "" } : art);
-      const { arts } = project;
-      const updated = {
+      const cleared = (arts: ProjectArts): ProjectArts => ({
         ...arts,
         keyArt: clear(arts.keyArt),
         partnerArt: clear(arts.partnerArt),
@@ -279,6 +278,11 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
         worldIcon: clearIcon(arts.worldIcon),
         resourcePackIcon: clearIcon(arts.resourcePackIcon),
         behaviorPackIcon: clearIcon(arts.behaviorPackIcon),
+      });
+      // Onto the project as it is when the folders are gone, so nothing changed meanwhile is lost.
+      const publishCleared = () => {
+        const current = get().project;
+        if (current?.uuid === project.uuid) set({ project: { ...current, arts: cleared(current.arts) } });
       };
       if (isShellApp()) {
         const root = await outputRootOf(project.uuid);
@@ -287,13 +291,13 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
           const target = skin.file_path ? deletablePath(root, skin.file_path) : null;
           if (target && (await exists(target))) await remove(target).catch(() => undefined);
         }
-        set({ project: { ...project, arts: updated } });
+        publishCleared();
         for (const folder of [MARKETING_FOLDER, STORE_FOLDER]) {
           const path = join(root, folder);
           if (await exists(path)) await remove(path, { recursive: true });
         }
       } else {
-        set({ project: { ...project, arts: updated } });
+        publishCleared();
       }
       return true;
     },
