@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CreationType, PackType } from "../model/enums";
-import { DEFAULT_SKIN_PACK, emptyArts, emptyPaths, fromTemplate } from "../model/templates";
+import { PackType } from "../model/enums";
+import { DEFAULT_SKIN_PACK, emptyArts, fromTemplate } from "../model/templates";
 import type { Project, SkinPackRecord } from "../model/types";
+import { bareProject } from "../model/projectTestKit";
 import type { MemoryBackend } from "../shell/testing/memoryBackend";
 import { useAppStore } from "./appStore";
 import { error as logError } from "./logger";
@@ -19,22 +20,12 @@ let uninstall: () => void;
 const state = () => useAppStore.getState();
 
 function skinProject(): Project {
-  return {
+  return bareProject(PackType.SKIN, {
     uuid: PROJECT_ID,
-    packType: PackType.SKIN,
-    addonPack: null,
     dateCreated: 1,
     dateUpdated: 1,
-    worldPack: null,
-    dynamicWorldPack: null,
     skinPack: fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK),
-    texturePack: null,
-    arts: emptyArts(),
-    paths: emptyPaths(),
-    packAnalysis: null,
-    initialAnalyzeResult: null,
-    creationType: CreationType.NEW,
-  };
+  });
 }
 
 beforeEach(() => {

@@ -1,12 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { bareProject } from "../../model/projectTestKit";
 import { ImportType, PackType } from "../../model/enums";
 import {
   DEFAULT_ADDON_PACK,
   DEFAULT_SKIN_PACK,
   DEFAULT_TEXTURE_PACK,
   DEFAULT_WORLD_PACK,
-  emptyArts,
-  emptyPaths,
   fromTemplate,
 } from "../../model/templates";
 import type {
@@ -19,7 +18,6 @@ import type {
   SkinPackRecord,
   WorldContainer,
 } from "../../model/types";
-import { CreationType } from "../../model/enums";
 import {
   checkAddonPack,
   checkArtFiles,
@@ -224,23 +222,14 @@ describe("validation plans", () => {
     const texture = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
     texture.texts[0].packName = "Tex";
     texture.manifest.header.version = [1, 0, 0];
-    return {
+    return bareProject(packType, {
       uuid: "u",
-      packType,
-      addonPack: null,
-      dateCreated: 0,
-      dateUpdated: 0,
       worldPack: world,
       dynamicWorldPack: world,
       skinPack: skinPack(6),
       texturePack: texture,
-      arts: emptyArts(),
-      paths: emptyPaths(),
-      packAnalysis: null,
-      initialAnalyzeResult: null,
-      creationType: CreationType.NEW,
       ...change,
-    };
+    });
   }
   const badSkins = skinPack(3, { texts: [] });
 
