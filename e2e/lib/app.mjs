@@ -23,19 +23,18 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Where the element is, once it exists and neither it nor any ancestor is still animating in
-// or out; null until then. WebKit starts a CSS animation only after the next frame is painted,
+// Where the element is, once it exists and nothing in the page is still animating in or out;
+// null until then. WebKit starts a CSS animation only after the next frame is painted,
 // and an element whose fade-in has not begun is transparent: WebDriver then calls it not
 // interactable and reads no text from it. Endless decorative animations do not count.
 const SETTLED_RECT = `
   const element = document.querySelector(arguments[0]);
   if (!element) return null;
-  for (let node = element; node; node = node.parentElement) {
-    const moving = node.getAnimations().some(
-      (a) => (a.pending || a.playState === "running") && a.effect?.getComputedTiming().iterations !== Infinity,
-    );
-    if (moving) return null;
-  }
+  // Anywhere in the page: a title fading out and in beside a button can move the button.
+  const moving = document.getAnimations().some(
+    (a) => (a.pending || a.playState === "running") && a.effect?.getComputedTiming().iterations !== Infinity,
+  );
+  if (moving) return null;
   const r = element.getBoundingClientRect();
   return [r.x, r.y, r.width, r.height].join(",");`;
 
