@@ -1,5 +1,14 @@
-import { describe, expect, it } from "vitest";
-import { dataURLToArrayBuffer, psdNameToJpeg, redrawMimeType, replaceExtension } from "./images";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  convertToJpg,
+  convertToPng,
+  dataURLToArrayBuffer,
+  downscaleImage,
+  loadImage,
+  psdNameToJpeg,
+  redrawMimeType,
+  replaceExtension,
+} from "./images";
 
 describe("dataURLToArrayBuffer", () => {
   it("decodes the Base64 part after the first comma", () => {
@@ -43,5 +52,37 @@ describe("redrawMimeType", () => {
     ["PNG for a file without a type", { file: new File([], "a") }, undefined, "image/png"],
   ])("uses %s", (_case, art, requested, expected) => {
     expect(redrawMimeType(art, requested)).toBe(expected);
+  });
+});
+
+describe("an image the web view cannot decode", () => {
+  /** An image element whose every load fails, as the web view reports it: an event, no message. */
+  class UndecodableImage {
+    onload: (() => void) | null = null;
+    onerror: ((event: Event) => void) | null = null;
+    set src(_url: string) {
+      queueMicrotask(() => this.onerror?.(new Event("error")));
+    }
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
+  const file = new File(["broken"], "key.png", { type: "image/png" });
+  it.each([
+    ["loadImage", () => loadImage(file), /failed to load/i],
+    ["convertToJpg", () => convertToJpg(file), /failed to load/i],
+    ["convertToPng", () => convertToPng(file), /failed to load/i],
+    [
+      "downscaleImage",
+      () => downscaleImage({ url_blob_path: "blob:gone", file, path: "", virtual_path: "" }, 800, 450),
+      /redraw key\.png at 800 x 450.*could not be loaded/,
+    ],
+  ])("%s rejects with an Error that says what failed", async (_helper, run, message) => {
+    vi.stubGlobal("Image", UndecodableImage);
+    const failure = await run().then(
+      () => null,
+      (err: unknown) => err,
+    );
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toMatch(message);
   });
 });

@@ -151,7 +151,9 @@ export function downscaleImage(
         reject(error);
       }
     };
-    image.onerror = (event) => reject(event);
+    // The element's error event carries no message; the log and crash report need one.
+    image.onerror = () =>
+      reject(new Error(`Couldn't redraw ${art.file?.name || "the image"} at ${width} x ${height}: it could not be loaded`));
     image.src = art.url_blob_path;
   });
 }

@@ -1,6 +1,7 @@
 // The pure file formats of a submission: versions, dependencies, language files, skins.json,
 // the world pack indexes and the manifests the writers emit. No I/O here, so every byte the
 // game reads can be checked in tables.
+import { isPlainSegment } from "../model/safePaths";
 import type { ManifestMetadata, PackManifest, PackText, SkinEntry } from "../model/types";
 import { formatLocalizationSkinName, formatSkinFilePath } from "./skinNames";
 
@@ -56,6 +57,14 @@ export type LangKind = "map" | "texture" | "skin";
 /** The language's file name: "en_US" and "en_US.lang" both give "en_US.lang". */
 export const langFileName = (text: Pick<PackText, "packTextLanguage">): string =>
   text.packTextLanguage.endsWith(".lang") ? text.packTextLanguage : `${text.packTextLanguage}.lang`;
+
+/**
+ * Whether the language's file name is one plain file name. Languages come from imported
+ * archives and stored projects too, and one that is a path ("../../x") is refused, never
+ * written.
+ */
+export const hasPlainLangFileName = (text: Pick<PackText, "packTextLanguage">): boolean =>
+  isPlainSegment(langFileName(text));
 
 /** languages.json: one name per text, in order, without ".lang". */
 export const languagesJson = (texts: readonly Pick<PackText, "packTextLanguage">[]): string =>

@@ -11,6 +11,11 @@ describe("formatSkinFilePath", () => {
     // Names that already carry a model prefix are file names already.
     ["custom_Bob.png", "slim", "custom_Bob.png"],
     ["customSlim_Ann", "default", "customSlim_Ann"],
+    // Unless they are no plain file name: then they are formatted like any other name.
+    ["custom_x/../../settings.json", "default", "custom_custom_x....settings.json.png"],
+    ["customSlim_a\\b", "slim", "customSlim_customSlim_ab.png"],
+    ["-custom_x.png", "default", "custom_-custom_x.png.png"],
+    ["custom_\u0000.png", "slim", "customSlim_custom_.png.png"],
   ])("%j as %s gives %j", (name, model, expected) => {
     expect(formatSkinFilePath(name, model)).toBe(expected);
   });

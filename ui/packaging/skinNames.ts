@@ -1,4 +1,5 @@
 // How a skin's display name becomes its texture file name and its localization key.
+import { isPlainSegment } from "../model/safePaths";
 
 const NOT_NAME_SAFE = /[^A-Za-z0-9_\-.]/g;
 
@@ -7,9 +8,15 @@ function toNameSafe(name: string): string {
   return name.trim().replace(/\s/g, "_").replace(NOT_NAME_SAFE, "");
 }
 
-/** Texture file name of a skin; names that already carry a model prefix are kept as they are. */
+/**
+ * Texture file name of a skin. Names that already carry a model prefix are kept as they are
+ * when they are one plain file name; any other such name is formatted like a display name, so
+ * the result never leaves the skin pack's folder ("custom_x/../../settings.json" gives
+ * "custom_custom_x....settings.json.png"). skins.json names the textures with this same
+ * function, so it always matches the files written.
+ */
 export function formatSkinFilePath(name: string, model: string): string {
-  if (name.includes("custom_") || name.includes("customSlim_")) return name;
+  if ((name.includes("custom_") || name.includes("customSlim_")) && isPlainSegment(name)) return name;
   const prefix = model === "default" ? "custom_" : "customSlim_";
   return `${prefix}${toNameSafe(name)}.png`;
 }

@@ -24,6 +24,7 @@ import { imageSize, MARKETING_RULE, SIZE_RULES } from "./art/sizeRules";
 import { filesFrom } from "./art/uploadInput";
 import { defaultViewerOptions, steveSkin } from "./skinSlice";
 import type { SliceCreator } from "./storeTypes";
+import { updateProject } from "./updateProject";
 
 export type { ArtFilesInput, ArtListType, ArtSlot } from "./art/artTypes";
 
@@ -58,7 +59,7 @@ const isDefaultPartnerArt = (entry: ArtEntry) =>
 const without = (list: readonly ArtEntry[], gone: ReadonlySet<ArtEntry>) => list.filter((entry) => !gone.has(entry));
 
 export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
-  /** Publishes `patch`, releasing the URLs of the entries it replaces. */
+  /** Publishes `patch`, releasing the URLs of the entries it replaces (each holder owns its URL). */
   function publishReplacing(uuid: string, patch: ArtPatch): boolean {
     const replaced: ArtEntry[] = [];
     const published = publishArts(set, uuid, (arts) => {
@@ -70,7 +71,7 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
     });
     const kept = new Set(Object.values(patch).map((entry) => (entry as ArtEntry | null)?.url_blob_path));
     for (const entry of published ? replaced : []) {
-      if (!isDefaultPartnerArt(entry) && !kept.has(entry.url_blob_path)) revokeBlobUrl(entry.url_blob_path);
+      if (!kept.has(entry.url_blob_path)) revokeBlobUrl(entry.url_blob_path);
     }
     return published;
   }
@@ -82,14 +83,16 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
     return { url_blob_path: image.src, file: png, path: "", virtual_path: "", size };
   }
 
-  /** Deletes the entries' files (failures ignored) and releases their URLs. */
+  /** Deletes the entries' files (failures ignored; never the shared default) and releases their URLs. */
   async function discardEntries(entries: ReadonlyArray<ArtEntry | null | undefined>): Promise<void> {
     await Promise.all(
       entries.map(async (entry) => {
-        if (!entry || isDefaultPartnerArt(entry)) return;
-        await get()
-          .deleteArtFile(entry.local_path || entry.path)
-          .catch(() => undefined);
+        if (!entry) return;
+        if (!isDefaultPartnerArt(entry)) {
+          await get()
+            .deleteArtFile(entry.local_path || entry.path)
+            .catch(() => undefined);
+        }
         revokeBlobUrl(entry.url_blob_path);
       }),
     );
@@ -301,9 +304,8 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
         get().addError("[get] [resetArtFiles] → No project found to reset art files.");
         return false;
       }
-      const entries = allArtEntries(project.arts).filter(
-        (entry) => entry.url_blob_path && !namesDefaultPartnerArt(entry.path),
-      );
+      // deleteArtFile leaves the shared default partner art's file alone.
+      const entries = allArtEntries(project.arts).filter((entry) => entry.url_blob_path);
       await Promise.all(
         entries.map(async (entry) => {
           revokeBlobUrl(entry.url_blob_path);
@@ -312,9 +314,7 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
             .catch(() => undefined);
         }),
       );
-      set((state) =>
-        state.project?.uuid === project.uuid ? { project: { ...state.project, arts: emptyArts() } } : {},
-      );
+      updateProject(set, project.uuid, (current) => ({ ...current, arts: emptyArts() }));
       return true;
     },
 

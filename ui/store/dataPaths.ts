@@ -1,4 +1,5 @@
 // Where the app keeps its files, under the data folder the shell reports.
+import { isPlainSegment } from "../model/safePaths";
 import { appDataDir, appLocalDataDir, join } from "../shell/path";
 
 export const SETTINGS_FILE = "settings.json";
@@ -13,7 +14,7 @@ export const defaultPartnerArtPath = async () => join(await assetsFolder(), DEFA
 
 export function requireId(id: string, what: string): string {
   // An empty id would turn "Sessions/<id>/..." or "Projects/<id>/" into a shared parent folder.
-  if (!id || id.includes("/") || id === "." || id === "..") throw new Error(`invalid ${what}: "${id}"`);
+  if (!isPlainSegment(id)) throw new Error(`invalid ${what}: "${id}"`);
   return id;
 }
 

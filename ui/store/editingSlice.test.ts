@@ -1,3 +1,4 @@
+import { resolveObjectURL } from "node:buffer";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CreationType, ImportType, PackType, type ImportTarget } from "../model/enums";
 import {
@@ -91,10 +92,25 @@ describe("composition", () => {
     const created = (await state().createProject(PackType.WORLD))!;
     expect(created).toMatchObject({ packType: "world", creationType: "new", addonPack: null, skinPack: null });
     expect(created.uuid).toMatch(/^[0-9a-f-]{36}$/);
-    expect(created.arts).toEqual({ ...emptyArts(), partnerArt: partner });
-    expect(created.arts.partnerArt).not.toBe(partner);
+    expect(created.arts).toEqual({ ...emptyArts(), partnerArt: { ...partner, url_blob_path: expect.stringMatching(/^blob:/) } });
     expect(useStepsStore.getState()).toMatchObject({ currentStep: 1, steps: 4 });
     expect(JSON.parse(backend.readText(`${DATA}/Projects/${created.uuid}/project.json`)!).packType).toBe("world");
+  });
+
+  it("the project's partner art has its own URL: neither holder's release blanks the other's preview", async () => {
+    const live = (url: string) => resolveObjectURL(url) !== undefined;
+    const partner = uploaded("defaultPartnerArt.jpg", 1920, 1080, { path: `${DATA}/Assets/defaultPartnerArt.jpg` });
+    useAppStore.setState({ defaultPartnerArt: partner, saveSettings: vi.fn(async () => true) });
+    const copy = (await state().createProject(PackType.WORLD))!.arts.partnerArt!;
+    // A packaging run gives the project's copy its own file name; resetting the art releases it.
+    useAppStore.setState({ project: { ...project(), arts: { ...project().arts, partnerArt: { ...copy, path: `${out()}/Sky_PartnerArt.jpg` } } } });
+    await state().resetArtFiles();
+    expect([live(partner.url_blob_path), live(copy.url_blob_path)]).toEqual([true, false]);
+
+    await state().createProject(null);
+    const second = (await state().createProject(PackType.WORLD))!.arts.partnerArt!;
+    await state().deleteDefaultPartnerArt();
+    expect([live(partner.url_blob_path), live(second.url_blob_path)]).toEqual([false, true]);
   });
 
   it("removing a component removes its folder and its art only; removing the last one discards the project", async () => {
@@ -405,6 +421,45 @@ describe("resets", () => {
     state().setProject(bareProject(PackType.TEXTURE_PACK, { texturePack: { ...texture(), folderName: "Mine" }, arts: { ...emptyArts(), textureIcon: uploaded("t.png", 64, 64) } }));
     expect(await state().resetTexture()).toBe(true);
     expect([project().texturePack, project().arts.textureIcon]).toEqual([texture(), null]);
+  });
+});
+
+describe("edits made while an action waits", () => {
+  it("removing a component keeps an edit made while its files were removed", async () => {
+    await compose(PackType.WORLD, PackType.SKIN);
+    backend.mkdirs(`${out()}/Content/world_template/db`);
+    const removing = state().createProject(PackType.WORLD);
+    state().updateTextName("SKIN", "Edited meanwhile");
+    const result = (await removing)!;
+    expect(result.packType).toBe(PackType.SKIN);
+    expect(result.worldPack).toBeNull();
+    expect(result.skinPack!.texts[0].packName).toBe("Edited meanwhile");
+    expect(project()).toBe(result);
+  });
+
+  const mashup = (uuid: string) => {
+    const container = world();
+    container.behaviorPack = { ...texture(), filePath: "Content/world_template/behavior_packs/BP" };
+    return bareProject(PackType.MASHUP, {
+      uuid,
+      worldPack: container,
+      skinPack: skins(),
+      texturePack: { ...texture(), folderName: uuid },
+      arts: { ...emptyArts(), behaviorPackIcon: uploaded("bp.png", 256, 256), textureIcon: uploaded("t.png", 64, 64) },
+    });
+  };
+  it.each([
+    ["discarding", () => state().createProject(PackType.MASHUP)],
+    ["resetTexture", () => state().resetTexture()],
+    ["resetWorld of the world", () => state().resetWorld("WORLD")],
+    ["resetWorld of the behavior pack", () => state().resetWorld("BEHAVIOR_PACK")],
+  ])("%s leaves a project opened meanwhile alone", async (_action, run) => {
+    state().setProject(mashup("first"));
+    const running = run();
+    const opened = mashup("second");
+    state().setProject(opened);
+    await running;
+    expect(state().project).toBe(opened);
   });
 });
 

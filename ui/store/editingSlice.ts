@@ -16,22 +16,24 @@ import type {
 import { getProjectPropsByPacks } from "../packaging/validation/packTypeOfPacks";
 import { getSidebarSteps } from "../packaging/validation/sidebarSteps";
 import { isShellApp } from "../shell/core";
-import { exists, remove } from "../shell/fs";
 import type { ArtPatch, SingleArtKey } from "./art/artTypes";
-import { publishArts } from "./art/publish";
-import { projectFolder } from "./dataPaths";
+import { publishArts, withOwnUrl } from "./art/publish";
 import { colorKeyOf } from "./editing/colors";
 import { freshAddon, freshComponent, freshDynamicWorld, freshSkinPack, freshTexturePack, freshWorld, newProject, TOGGLED_COMPONENTS, type ComponentKey } from "./editing/composition";
 import { fixProjectTexts } from "./editing/fixTexts";
-import { componentFolder, removeOutFolder, WORLD_TEMPLATE_FOLDER } from "./editing/folders";
+import { componentFolder, removeOutFolder, removeProjectFolder, WORLD_TEMPLATE_FOLDER } from "./editing/folders";
 import { mergeImportedComponents } from "./editing/migration";
 import { followPackType, stepPosition, stepRoutes } from "./editing/steps";
 import { findTextRecord, hasTextList, withText, withTextRecord, type TextRecord } from "./editing/textRecords";
 import { info } from "./logger";
 import { useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
+import { updateProject } from "./updateProject";
 
 export type ResetWorldKind = "BEHAVIOR_PACK" | "RESOURCE_PACK" | "WORLD" | "DYNAMIC_WORLD";
+
+/** The version lists of a manifest header that the pack forms edit. */
+export type HeaderVersionField = "version" | "min_engine_version" | "base_game_version";
 
 export interface EditingSlice {
   createProject(type: PackType | null): Promise<Project | null>;
@@ -49,6 +51,12 @@ export interface EditingSlice {
   getIndexByLanguage(target: TextTarget, language: string): number;
   addLanguageKey(target: TextTarget, language: string, translation: Translation): void;
   removeLanguageKey(target: TextTarget, language: string, index: number): void;
+  /**
+   * Sets a version list of the target pack's manifest header. A member the header lacks is
+   * created: an imported manifest without a minimum engine version would otherwise keep
+   * failing validation with no way to fix it from the form.
+   */
+  updateManifestVersion(target: TextTarget, field: HeaderVersionField, version: readonly number[]): void;
   updateWorldPackProps(props: Partial<WorldContainer>): void;
   updateResourcePackProps(props: Partial<PackRecord>, kind: "ADDON" | "TEXTURE_PACK" | string): void;
   updateBehaviorPackProps(props: Partial<PackRecord>, kind: "ADDON" | string): void;
@@ -93,12 +101,10 @@ function withoutMember<T extends object, K extends keyof T>(record: T, member: K
 }
 
 export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
-  /** Publishes a new version of the current project made by `change`. */
-  function publish(change: (project: Project) => Project | null): void {
+  /** Publishes a new version of the current project made by `change` (no wait in between). */
+  function publish(change: (project: Project) => Project): void {
     const project = get().project;
-    if (!project) return;
-    const next = change(project);
-    if (next && next !== project) set({ project: next });
+    if (project) updateProject(set, project.uuid, change);
   }
 
   /** Drops the project and its folder. */
@@ -106,16 +112,11 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
     const project = get().project;
     if (project) {
       set({ importedOrEditedProject: false });
-      if (isShellApp() && project.uuid) {
-        try {
-          const folder = await projectFolder(project.uuid);
-          if (await exists(folder)) await remove(folder, { recursive: true });
-        } catch (err) {
-          get().addWarn("[create] [createProject] → Couldn't remove the project folder | ", err);
-        }
-      }
+      const failure = await removeProjectFolder(project.uuid);
+      if (failure) get().addWarn("[create] [createProject] → Couldn't remove the project folder | ", failure);
+      // A project opened while the folder was removed is not the one the user discarded.
+      if (!updateProject(set, project.uuid, () => null)) return null;
     }
-    set({ project: null });
     useStepsStore.getState().setDefaultState();
     await get().saveAllData();
     return null;
@@ -185,7 +186,7 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
     }
     if (isShellApp()) await removeOutFolder(project.uuid, folder);
 
-    publish((current) => {
+    updateProject(set, project.uuid, (current) => {
       const next: Project = { ...current, arts: { ...current.arts, [icon]: null } };
       if (WORLD_TYPES.has(type) && current.worldPack) {
         next.worldPack = withoutMember({ ...freshWorld(), ...current.worldPack }, member);
@@ -217,19 +218,17 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
         project?.uuid,
       );
       if (!project) {
-        const created = newProject(type, get().defaultPartnerArt);
+        // The project's partner art gets its own URL: either holder may release its own.
+        const partnerArt = get().defaultPartnerArt;
+        const created = newProject(type, partnerArt ? withOwnUrl(partnerArt) : null);
         set({ project: created });
         followPackType(type);
         await get().saveAllData();
         return get().project;
       }
 
-      const records: Pick<Project, ComponentKey> = {
-        skinPack: project.skinPack,
-        worldPack: project.worldPack,
-        dynamicWorldPack: project.dynamicWorldPack,
-        texturePack: project.texturePack,
-      };
+      // What the request does to the components, decided on the project as it was asked.
+      let toggle: (records: Pick<Project, ComponentKey>) => void = () => undefined;
       const component = TOGGLED_COMPONENTS[type];
       if (component) {
         if (type === PackType.SKIN) {
@@ -239,28 +238,44 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
         }
         if (project[component]) {
           if (!(await removeComponent(project, type))) return discardProject();
-          records[component] = null;
+          toggle = (records) => {
+            records[component] = null;
+          };
         } else {
-          (records as Record<ComponentKey, unknown>)[component] = freshComponent(component);
+          toggle = (records) => {
+            (records as Record<ComponentKey, unknown>)[component] ??= freshComponent(component);
+          };
         }
       } else if (type === PackType.MASHUP || type === PackType.ADD_ON) {
         if (project.packType === type) return discardProject();
         if (type === PackType.MASHUP) {
-          records.skinPack ??= freshSkinPack();
-          records.texturePack ??= freshTexturePack();
-          if (!records.worldPack && !records.dynamicWorldPack) records.worldPack = freshWorld();
+          toggle = (records) => {
+            records.skinPack ??= freshSkinPack();
+            records.texturePack ??= freshTexturePack();
+            if (!records.worldPack && !records.dynamicWorldPack) records.worldPack = freshWorld();
+          };
         }
       }
 
-      const { packType } = getProjectPropsByPacks(
-        records.skinPack,
-        records.worldPack,
-        records.texturePack,
-        records.dynamicWorldPack,
-      );
-      // Onto the project as it is now: the component's art was removed meanwhile.
-      const current = get().project ?? project;
-      set({ project: { ...current, ...records, packType } });
+      // Applied to the project as it is after the removals, so an edit made meanwhile stays.
+      let packType = project.packType;
+      const published = updateProject(set, project.uuid, (current) => {
+        const records: Pick<Project, ComponentKey> = {
+          skinPack: current.skinPack,
+          worldPack: current.worldPack,
+          dynamicWorldPack: current.dynamicWorldPack,
+          texturePack: current.texturePack,
+        };
+        toggle(records);
+        ({ packType } = getProjectPropsByPacks(
+          records.skinPack,
+          records.worldPack,
+          records.texturePack,
+          records.dynamicWorldPack,
+        ));
+        return { ...current, ...records, packType };
+      });
+      if (!published) return get().project;
       followPackType(packType);
       await get().saveAllData();
       return get().project;
@@ -427,6 +442,15 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
       );
     },
 
+    updateManifestVersion(target, field, version) {
+      publish((project) => {
+        const record = findTextRecord(project, target);
+        if (!record?.manifest) return project;
+        const header = { ...record.manifest.header, [field]: [...version] };
+        return withTextRecord(project, target, { ...record, manifest: { ...record.manifest, header } });
+      });
+    },
+
     updateWorldPackProps(props) {
       publish((project) => ({ ...project, worldPack: { ...project.worldPack, ...props } }));
     },
@@ -440,13 +464,13 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
         if (kind === "TEXTURE_PACK" && project.texturePack) {
           return { ...project, texturePack: { ...project.texturePack, ...props } };
         }
-        return null;
+        return project;
       });
     },
 
     updateBehaviorPackProps(props, kind) {
       publish((project) => {
-        if (kind !== "ADDON" || !project.addonPack) return null;
+        if (kind !== "ADDON" || !project.addonPack) return project;
         const behaviorPack = { ...project.addonPack.behaviorPack, ...props } as PackRecord;
         return { ...project, addonPack: { ...project.addonPack, behaviorPack } };
       });
@@ -456,7 +480,7 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
       const project = get().project;
       if (!project) return false;
       if (isShellApp()) await removeOutFolder(project.uuid, componentFolder(project, PackType.TEXTURE_PACK));
-      publish((current) => ({
+      updateProject(set, project.uuid, (current) => ({
         ...current,
         texturePack: freshTexturePack(),
         arts: { ...current.arts, textureIcon: null },
@@ -477,7 +501,7 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
         (["worldIcon", "resourcePackIcon", "behaviorPackIcon"] as const).map((icon) => get().deleteArt(icon)),
       );
       if (isShellApp()) await removeOutFolder(project.uuid, WORLD_TEMPLATE_FOLDER);
-      publish((current) => ({
+      updateProject(set, project.uuid, (current) => ({
         ...current,
         [key]: {},
         arts: { ...current.arts, worldIcon: null, resourcePackIcon: null, behaviorPackIcon: null },

@@ -138,6 +138,19 @@ describe("packageProject", () => {
     expect(toast.success).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["an unforced run stops before the archive", false, 0, ["rename-arts-error"]],
+    ["a forced run writes the archive, flagged", true, 1, []],
+  ])("an art that could not be moved is never reported as a success: %s", async (_case, force, archives, toasts) => {
+    useAppStore.setState({ renameArts: vi.fn(async () => ({ success: false, message: "pack.errors.saveArtsError" })) });
+    state().setProject(project({ worldPack: world() }));
+    await state().packageProject(force);
+    expect(zips).toHaveLength(archives);
+    expect(state().packagingError).toBe(true);
+    expect(toast.success).not.toHaveBeenCalled();
+    expect(errorToastIds()).toEqual(toasts);
+  });
+
   it("a second forced run of an unnamed texture pack writes the same folder and leaves the name blank", async () => {
     state().setProject(project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK) }));
     await state().packageProject(true);
@@ -188,6 +201,26 @@ describe("packageProject", () => {
     await first;
     expect(toast.info).toHaveBeenCalledWith("pack.packagingInProgress", { id: "packaging-in-progress" });
     expect(zips).toHaveLength(1);
+  });
+
+  it("an add-on whose manifest has no minimum engine version is refused until the form action sets one", async () => {
+    const addonPack = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
+    for (const pack of [addonPack.behaviorPack!, addonPack.resourcePack!]) {
+      Object.assign(pack.manifest.header, { version: [1, 0, 0], min_engine_version: [1, 21, 0] });
+      pack.manifest.modules[0].version = [1, 0, 0];
+    }
+    // As an imported manifest may come: without the member at all.
+    delete addonPack.resourcePack!.manifest.header.min_engine_version;
+    state().setProject(project({ packType: PackType.ADD_ON, addonPack }));
+    await state().packageProject();
+    expect(vi.mocked(toast.error).mock.calls[0]?.[0]).toBe("pack.errors.mapPackNeedsMinEngineVersion");
+    expect(zips).toEqual([]);
+
+    state().updateManifestVersion("ADDON_RESOURCE_PACK", "min_engine_version", [1, 21, 50]);
+    expect(state().project!.addonPack!.resourcePack!.manifest.header.min_engine_version).toEqual([1, 21, 50]);
+    await state().packageProject();
+    expect(zips).toHaveLength(1);
+    expect(state().packagingError).toBe(false);
   });
 
   it("refuses an unset add-on version with the form's message", async () => {

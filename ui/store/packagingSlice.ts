@@ -16,6 +16,7 @@ import { packNameOf } from "./packaging/packName";
 import { contentSequence, excludedFoldersFor, iconsFor } from "./packaging/sequences";
 import { outputRootOf } from "../packaging/writers";
 import type { SliceCreator } from "./storeTypes";
+import { updateProject } from "./updateProject";
 
 export interface PackagingSlice {
   packaging: boolean;
@@ -195,17 +196,20 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
         throw new Error(text);
       }
       get().addInfo("[create] [packagePack] → Saving all Arts [START]");
-      const arts = await get().saveAllArts();
-      if (!arts.success) {
+      /** An unforced run stops at a failed art step; a forced one goes on, flagged. */
+      const artStep = (result: CheckResult, toastId: string) => {
+        if (result.success) return;
         if (!force) {
-          if (arts.message) showError(get().t(arts.message), "save-arts-error");
+          if (result.message) showError(get().t(result.message), toastId);
           throw new Error(get().t("pack.errors.saveArtsError"));
         }
         set({ packagingError: true });
-      }
+      };
+      artStep(await get().saveAllArts(), "save-arts-error");
       get().addInfo("[create] [packagePack] → Saving all Arts [END]");
       get().addInfo("[create] [packagePack] → Renaming all Arts [START]");
-      await get().renameArts(name);
+      // An image left under its first name would be zipped as a stray file at the top.
+      artStep(await get().renameArts(name), "rename-arts-error");
       get().addInfo("[create] [packagePack] → Renaming all Arts [END]");
       get().addInfo("[packaging] [packagePack] → Finishing Packaging [START]");
       const finished = await get().finishPackaging(archivePath);
@@ -279,11 +283,8 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
         resourcePackIcon: clearIcon(arts.resourcePackIcon),
         behaviorPackIcon: clearIcon(arts.behaviorPackIcon),
       });
-      // Onto the project as it is when the folders are gone, so nothing changed meanwhile is lost.
-      const publishCleared = () => {
-        const current = get().project;
-        if (current?.uuid === project.uuid) set({ project: { ...current, arts: cleared(current.arts) } });
-      };
+      const publishCleared = () =>
+        updateProject(set, project.uuid, (current) => ({ ...current, arts: cleared(current.arts) }));
       if (isShellApp()) {
         const root = await outputRootOf(project.uuid);
         // Skin paths can come from an imported skins.json: only files inside the output root go.

@@ -1,13 +1,16 @@
 // The project slice: the current project, its file on disk and starting afresh.
+import { toast } from "sonner";
 import type { Project } from "../model/types";
 import { isShellApp } from "../shell/core";
-import { exists, mkdir, readFile, remove } from "../shell/fs";
+import { exists, mkdir, readFile } from "../shell/fs";
 import { basename } from "../shell/path";
 import { writeFileAtomic } from "./atomicWrite";
 import { projectFilePath, projectFolder } from "./dataPaths";
+import { removeProjectFolder } from "./editing/folders";
 import { toJson } from "./jsonFiles";
 import { homeSidebarSteps, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
+import { updateProject } from "./updateProject";
 
 /** Kept for older screens; the steps store is what the editor uses. */
 export interface LegacySidebarSteps {
@@ -50,26 +53,29 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
     const folder = await projectFolder(project.uuid);
     if (!(await exists(folder))) await mkdir(folder, { recursive: true });
     // The project may have changed while the folder was prepared (a second tile pressed, a
-    // text typed): stamp and write it as it is now, never the copy read before, or that
-    // change would be lost. A project replaced meanwhile is written by its own save.
-    const current = get().project;
-    if (!current || current.uuid !== project.uuid) return;
-    const saved: Project = { ...current, dateUpdated: Date.now() };
-    set({ project: saved });
+    // text typed): it is stamped and written as it is now. A project replaced meanwhile is
+    // written by its own save.
+    if (!updateProject(set, project.uuid, (current) => ({ ...current, dateUpdated: Date.now() }))) return;
+    const saved = get().project;
+    if (!saved) return;
     await writeFileAtomic(await projectFilePath(saved.uuid), toJson(saved));
   },
 
   async startFreshProject() {
     const project = get().project;
+    let removal: Error | null = null;
     if (project) {
       set({ importedOrEditedProject: false });
-      if (isShellApp() && project.uuid) {
-        const folder = await projectFolder(project.uuid);
-        if (await exists(folder)) await remove(folder, { recursive: true });
-      }
+      removal = await removeProjectFolder(project.uuid);
     }
+    // The user asked to discard the project: it goes even when its files stay behind.
     get().resetSession();
     useStepsStore.getState().setDefaultState();
+    if (removal) {
+      // After the reset, which empties the in-app log.
+      get().addError("[delete] [startFreshProject] → Couldn't remove the project folder | ", project?.uuid, removal);
+      toast.error(get().t("bw.unknownError"), { id: "start-fresh-project-error", closeButton: true });
+    }
     await get().saveAllData();
   },
 

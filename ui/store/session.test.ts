@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { toast } from "sonner";
 import { PackType } from "../model/enums";
 import { DEFAULT_SKIN_PACK, emptyArts, fromTemplate } from "../model/templates";
 import type { Project, SkinPackRecord } from "../model/types";
@@ -11,6 +12,7 @@ import { useStepsStore } from "./stepsStore";
 
 vi.mock("./logger");
 vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 
 const SESSION_FILE = `${DATA}/Sessions/${SESSION}/session.json`;
 const PROJECT_ID = "0f8e2c1a-5b6d-4e7f-8a9b-1c2d3e4f5a6b";
@@ -135,6 +137,23 @@ describe("resetting", () => {
     expect(state().skin.name).toBe("Steve");
     expect(useStepsStore.getState()).toMatchObject({ currentStep: 0, sidebarSteps: { title: ["packType"], stepsPath: ["/"] }, steps: 4 });
     expect(JSON.parse(backend.readText(SESSION_FILE)!).project).toBeNull();
+  });
+
+  it("startFreshProject drops the project even when its folder cannot be removed, and reports it", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    state().setProject(skinProject());
+    await state().saveAllData();
+    backend.fault = (cmd) => (cmd === "plugin:fs|remove" ? "permission denied" : undefined);
+
+    await state().startFreshProject();
+    expect(state().project).toBeNull();
+    expect(JSON.parse(backend.readText(SESSION_FILE)!).project).toBeNull();
+    expect(backend.has(`${DATA}/Projects/${PROJECT_ID}`)).toBe(true);
+    expect(state().outputLogs.map((entry) => entry.message)).toContainEqual(
+      expect.stringMatching(/^\[ERROR\] \[delete\] \[startFreshProject\] → Couldn't remove the project folder .*permission denied/s),
+    );
+    expect(toast.error).toHaveBeenCalledWith("bw.unknownError", expect.objectContaining({ closeButton: true }));
   });
 
   it("startFreshProject without a project still resets and writes the session file", async () => {

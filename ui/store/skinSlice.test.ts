@@ -98,6 +98,22 @@ describe("editing skins", () => {
     expect(state().skin).toBe(b);
   });
 
+  it.each([
+    ["the removed one", 0],
+    ["the renamed one", 1],
+  ])("removing a skin keeps a rename made while its texture was being deleted; on show: %s", async (_case, shown) => {
+    const [a, b] = [skin("Ann", "slim"), skin("Bob", "default")];
+    withSkins(a, b);
+    useAppStore.setState({ skin: [a, b][shown] });
+    const removing = state().updateSkinFile(a, true);
+    state().updateSkin({ ...b, name: "Sir Bob" });
+    await removing;
+    expect(skinPack().skinList.map((entry) => entry.name)).toEqual(["Sir Bob"]);
+    expect(skinPack().texts[0].translations).toEqual([{ key: "Sir_Bob", value: "Sir Bob" }]);
+    expect(JSON.parse(backend.readText(SKINS_JSON)!).skins.map((s: { texture: string }) => s.texture)).toEqual(["custom_Sir_Bob.png"]);
+    expect(state().skin.name).toBe("Sir Bob");
+  });
+
   it("removing the only skin leaves an empty list, no resolution and Steve in the viewer", async () => {
     const only = skin("Ann", "slim");
     withSkins(only);

@@ -9,6 +9,7 @@ import { deletablePath, projectOutRoot } from "./art/artPaths";
 import { revokeBlobUrl } from "./art/publish";
 import { writeSkinsJson } from "./editing/skinsJson";
 import type { SliceCreator } from "./storeTypes";
+import { updateProject } from "./updateProject";
 
 export interface ViewerOptions {
   model: "default" | "slim";
@@ -126,29 +127,33 @@ export const createSkinSlice: SliceCreator<SkinSlice> = (set, get) => {
         if (current?.skinPack) set({ project: { ...current, skinPack: { ...current.skinPack, skinResolution: null } } });
         return;
       }
-      const index = skinPack.skinList.indexOf(entry);
-      const skinList = skinPack.skinList.filter((candidate) => candidate !== entry);
       await removeTexture(project.uuid, entry.file_path);
       revokeBlobUrl(entry.url_blob_path);
-      const texts =
-        index < 0
-          ? skinPack.texts
-          : skinPack.texts.map((text) =>
-              text.translations.length > index
-                ? { ...text, translations: text.translations.filter((_, i) => i !== index) }
-                : text,
-            );
-      const current = get().project ?? project;
-      const nextPack = {
-        ...(current.skinPack ?? skinPack),
-        skinList,
-        texts,
-        skinResolution: skinList.length === 0 ? null : (current.skinPack ?? skinPack).skinResolution,
-      };
-      set({ project: { ...current, skinPack: nextPack } });
+      // Out of the skin pack as it is now: a skin added or renamed meanwhile stays.
+      let skinList = null as SkinEntry[] | null;
+      updateProject(set, project.uuid, (current) => {
+        const pack = current.skinPack;
+        if (!pack) return current;
+        const index = pack.skinList.indexOf(entry);
+        const remaining = pack.skinList.filter((candidate) => candidate !== entry);
+        skinList = remaining;
+        const texts =
+          index < 0
+            ? pack.texts
+            : pack.texts.map((text) =>
+                text.translations.length > index
+                  ? { ...text, translations: text.translations.filter((_, i) => i !== index) }
+                  : text,
+              );
+        const skinResolution = remaining.length === 0 ? null : pack.skinResolution;
+        return { ...current, skinPack: { ...pack, skinList: remaining, texts, skinResolution } };
+      });
+      if (!skinList) return;
       await writeSkinsFile(skinList);
-      const removedShown = entry === skin || entry.url_blob_path === skin.url_blob_path;
-      get().updateSkin(removedShown ? (skinList[0] ?? steveSkin()) : skin);
+      // The skin on show now: one renamed meanwhile is not put back under its old name.
+      const shown = get().skin;
+      const removedShown = entry === shown || entry.url_blob_path === shown.url_blob_path;
+      get().updateSkin(removedShown ? (skinList[0] ?? steveSkin()) : shown);
       void get().saveAllData();
     },
   };

@@ -73,6 +73,13 @@ describe("message catalogs", async () => {
     expect(translate(es, "pack.errors.noPack")).toBe("No estás editando ningún paquete");
   });
 
+  it("the missing-engine-version message names the form field that fixes it", () => {
+    for (const catalog of [en, es, fr]) {
+      const field = translate(catalog, "pack.world.minEngineVersion");
+      expect(translate(catalog, "pack.errors.mapPackNeedsMinEngineVersion", { type: "X" })).toContain(field);
+    }
+  });
+
   it("refuses a language without a catalog", async () => {
     await expect(loadCatalog("de")).rejects.toThrow(/de/);
   });

@@ -2,6 +2,7 @@
 import { ImportType } from "../../model/enums";
 import type { CheckResult } from "../../model/results";
 import type { AddonContainer, PackRecord } from "../../model/types";
+import { hasPlainLangFileName } from "../packFormats";
 import type { PackLabel } from "./mapChecks";
 
 /**
@@ -16,6 +17,7 @@ function checkAddonRecord(record: PackRecord | undefined, type: PackLabel): Chec
   if (record.file === null && record.importType === ImportType.FILE) {
     return { success: false, message: "pack.errors.mapPackNeedsFile", type };
   }
+  if (!record.texts.every(hasPlainLangFileName)) return { success: false, message: "pack.errors.textLanguageNotAFileName", type };
   return { success: true };
 }
 

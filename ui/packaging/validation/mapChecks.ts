@@ -3,6 +3,7 @@ import type { CheckResult } from "../../model/results";
 import { getDefaultLangIndex } from "../../model/texts";
 import type { PackRecord, WorldContainer } from "../../model/types";
 import { ImportType } from "../../model/enums";
+import { hasPlainLangFileName } from "../packFormats";
 
 export type PackLabel = "bw.worldPack" | "bw.rp" | "bw.bp";
 
@@ -20,6 +21,7 @@ export function checkPackRecord(record: PackRecord | null | undefined, type: Pac
   if (!text || text.packName === "") return fail("pack.errors.mapPackNeedsName", type);
   if (text.packDescription === "") return fail("pack.errors.mapPackNeedsDescription", type);
   if (record.file === null && record.importType === ImportType.FILE) return fail("pack.errors.mapPackNeedsFile", type);
+  if (!record.texts.every(hasPlainLangFileName)) return fail("pack.errors.textLanguageNotAFileName", type);
   return { success: true };
 }
 

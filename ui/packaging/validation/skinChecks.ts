@@ -2,6 +2,7 @@
 import { PackType } from "../../model/enums";
 import type { CheckResult } from "../../model/results";
 import type { SkinPackRecord } from "../../model/types";
+import { hasPlainLangFileName } from "../packFormats";
 import { formatSkinFilePath } from "../skinNames";
 
 const MIN_SKINS = 6;
@@ -10,11 +11,15 @@ const MAX_FREE_SKINS = 2;
 
 const fail = (message: string): CheckResult => ({ success: false, message });
 
-/** True when two skins would be written to the same texture file, the second overwriting the first. */
+/**
+ * True when two skins would be written to the same texture file, the second overwriting the
+ * first. Letter case does not count: "Bob" and "bob" are one file on case-insensitive file
+ * systems and to the game's pack loader.
+ */
 function hasSharedTextureFile(skinPack: SkinPackRecord): boolean {
   const seen = new Set<string>();
   for (const skin of skinPack.skinList) {
-    const file = formatSkinFilePath(skin.name, skin.model);
+    const file = formatSkinFilePath(skin.name, skin.model).toLowerCase();
     if (seen.has(file)) return true;
     seen.add(file);
   }
@@ -37,5 +42,8 @@ export function checkSkinFilesAndForms(
     return fail("pack.errors.exceededMaxFreeSkins");
   }
   if (hasSharedTextureFile({ ...skinPack, skinList: skins })) return fail("pack.errors.skinPackSharedTextureFile");
+  if (!skinPack.texts.every(hasPlainLangFileName)) {
+    return { success: false, message: "pack.errors.textLanguageNotAFileName", type: "bw.skin" };
+  }
   return { success: true };
 }

@@ -1,6 +1,7 @@
 // Whether a texture pack can be packaged.
 import type { CheckResult } from "../../model/results";
 import type { PackRecord } from "../../model/types";
+import { hasPlainLangFileName } from "../packFormats";
 
 const fail = (message: string): CheckResult => ({ success: false, message });
 
@@ -13,5 +14,8 @@ export function checkTextureFilesAndForms(texturePack: PackRecord | null | undef
   const modules = texturePack.manifest?.modules ?? [];
   if (modules.length === 0) return fail("pack.errors.resourcePackNeedsModules");
   if (modules.some((module) => !module.type)) return fail("pack.errors.resourcePackModuleNeedsType");
+  if (!texturePack.texts.every(hasPlainLangFileName)) {
+    return { success: false, message: "pack.errors.textLanguageNotAFileName", type: "bw.texture" };
+  }
   return { success: true };
 }

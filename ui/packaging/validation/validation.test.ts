@@ -127,6 +127,41 @@ describe("checkSkinFilesAndForms", () => {
   });
 });
 
+describe("names that become file names", () => {
+  it.each([
+    ["Bob", "bob", "default", "default", "pack.errors.skinPackSharedTextureFile"],
+    ["custom_Ann.png", "custom_ANN.png", "default", "slim", "pack.errors.skinPackSharedTextureFile"],
+    ["Bob", "bob", "default", "slim", undefined],
+  ] as const)("skins %j and %j (%s, %s) share a texture file regardless of case", (a, b, modelA, modelB, message) => {
+    const pack = skinPack(6);
+    pack.skinList[0] = skin(a, "paid", modelA);
+    pack.skinList[1] = skin(b, "paid", modelB);
+    expect(checkSkinFilesAndForms(pack, PackType.SKIN).message).toBe(message);
+  });
+
+  const withLanguage = (language: string) => [text("en_US.lang", "Name"), text(language, "Name")];
+  const texturePack = (language: string) => {
+    const pack = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
+    pack.manifest.header.version = [1, 0, 0];
+    pack.texts = withLanguage(language);
+    return pack;
+  };
+  const addonPack = (language: string) => {
+    const container = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
+    container.resourcePack!.texts = [text("en_US.lang")];
+    container.behaviorPack!.texts = withLanguage(language);
+    return container;
+  };
+  it.each([
+    ["skin pack", () => checkSkinFilesAndForms(skinPack(6, { texts: withLanguage("../../../evil.lang") }), PackType.SKIN), "bw.skin"],
+    ["texture pack", () => checkTextureFilesAndForms(texturePack("..\\evil")), "bw.texture"],
+    ["world", () => checkMapFilesAndForms({ world: record(withLanguage("a/b.lang")) }), "bw.worldPack"],
+    ["add-on", () => checkAddonPack(addonPack("-rf")), "bw.bp"],
+  ])("%s: a text whose language is no plain file name is refused", (_pack, check, type) => {
+    expect(check()).toEqual({ success: false, message: "pack.errors.textLanguageNotAFileName", type });
+  });
+});
+
 describe("checkMapFilesAndForms", () => {
   const world = (w: PackRecord | undefined, more: Partial<WorldContainer> = {}): WorldContainer => ({ world: w, ...more });
 

@@ -1,14 +1,14 @@
 // The world and dynamic-world writers: world_template/ with the world's own files, its
 // manifest, texts and icon, and the world's resource and behavior packs beside it.
 import { isShellApp } from "../../shell/core";
-import { writeTextFile } from "../../shell/fs";
 import { join } from "../../shell/path";
 import type { CheckResult } from "../../model/results";
 import type { ArtEntry, PackRecord, Project, WorldContainer } from "../../model/types";
 import { fillEmptyTexts, toPackJson, worldPacksJson } from "../packFormats";
 import { fixPackManifests } from "./fixPackManifests";
-import { extractArchive, saveIcon, writeTexts } from "./packFiles";
-import { ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { extractArchive, packFolderName, saveIcon, writeTexts } from "./packFiles";
+import { ProjectFiles } from "./projectFiles";
+import { ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
 import { finishPackStages, runStage } from "./stage";
 
 type MapKind = "world" | "dynamic";
@@ -25,25 +25,31 @@ interface MapFolders {
   store: string;
 }
 
-async function mapFolders(project: Project, container: WorldContainer): Promise<MapFolders> {
-  const root = await outputRootOf(project.uuid);
+function mapFolders(files: ProjectFiles, container: WorldContainer): MapFolders {
+  const root = files.outputRoot;
   const content = folderPath(root, "Content");
   const template = folderPath(content, "world_template");
   return {
     root,
     content,
     template,
-    resourcePack: folderPath(template, "resource_packs", container.resourcePack?.folderName ?? ""),
-    behaviorPack: folderPath(template, "behavior_packs", container.behaviorPack?.folderName ?? ""),
+    resourcePack: folderPath(template, "resource_packs", packFolderName(container.resourcePack)),
+    behaviorPack: folderPath(template, "behavior_packs", packFolderName(container.behaviorPack)),
     marketing: folderPath(root, "Marketing Art"),
     store: folderPath(root, "Store Art"),
   };
 }
 
-async function createFolders(kind: MapKind, container: WorldContainer, folders: MapFolders, report: Reporter): Promise<void> {
+async function createFolders(
+  kind: MapKind,
+  container: WorldContainer,
+  folders: MapFolders,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<void> {
   const announce = kind === "world";
   const make = async (path: string, line: string | null) => {
-    if ((await ensureFolder(path)) && announce && line) report.step(line);
+    if ((await ensureFolder(files, path)) && announce && line) report.step(line);
   };
   await make(folders.root, "Created Project Directory");
   await make(folders.content, "Created World Content Directory");
@@ -54,28 +60,40 @@ async function createFolders(kind: MapKind, container: WorldContainer, folders: 
   await make(folders.store, null);
 }
 
-async function worldManifestStep(container: WorldContainer, world: PackRecord, template: string, report: Reporter): Promise<boolean> {
+async function worldManifestStep(
+  container: WorldContainer,
+  world: PackRecord,
+  template: string,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<boolean> {
   report.step("Saving Map Pack Manifest [START] ");
   let ok = true;
   try {
-    await writeTextFile(join(template, "manifest.json"), toPackJson(world.manifest));
+    await files.writeTextFile(join(template, "manifest.json"), toPackJson(world.manifest));
   } catch (err) {
     report.fail("saveManifest", "Failed to save the Map Pack Manifest", err);
     ok = false;
   }
   report.step("Map Pack Manifest saved");
   if (container.resourcePack) {
-    await writeTextFile(join(template, "world_resource_packs.json"), worldPacksJson(container.resourcePack.manifest));
+    await files.writeTextFile(join(template, "world_resource_packs.json"), worldPacksJson(container.resourcePack.manifest));
   }
   if (container.behaviorPack) {
-    await writeTextFile(join(template, "world_behavior_packs.json"), worldPacksJson(container.behaviorPack.manifest));
+    await files.writeTextFile(join(template, "world_behavior_packs.json"), worldPacksJson(container.behaviorPack.manifest));
   }
   return ok;
 }
 
-async function worldTextsStep(kind: MapKind, world: PackRecord, template: string, report: Reporter): Promise<boolean> {
+async function worldTextsStep(
+  kind: MapKind,
+  world: PackRecord,
+  template: string,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<boolean> {
   report.step(kind === "dynamic" ? "Saving Map Pack Lang Files [START] " : "Saving Map Pack Lang Files [START]");
-  const ok = await writeTexts(world.texts, folderPath(template, "texts"), "map", report, {
+  const ok = await writeTexts(world.texts, folderPath(template, "texts"), "map", files, report, {
     folderFailed: "Failed to check if the Pack lang folder exists | ",
     fileFailed: (text) => `Failed to save the Map Pack ${text.packTextLanguage}.lang file${kind === "dynamic" ? " | " : ""}`,
     languagesFailed: "Failed to save the Map Pack languages.json file",
@@ -88,7 +106,7 @@ async function worldTextsStep(kind: MapKind, world: PackRecord, template: string
     }
   }
   try {
-    await writeTextFile(join(template, "levelname.txt"), first?.packName ?? "");
+    await files.writeTextFile(join(template, "levelname.txt"), first?.packName ?? "");
   } catch (err) {
     report.fail("saveLevel", "Failed to save the Map Pack levelname.txt file", err);
     return false;
@@ -99,10 +117,16 @@ async function worldTextsStep(kind: MapKind, world: PackRecord, template: string
 
 type Side = "Resource" | "Behavior";
 
-async function linkedManifestStep(pack: PackRecord, folder: string, side: Side, report: Reporter): Promise<boolean> {
+async function linkedManifestStep(
+  pack: PackRecord,
+  folder: string,
+  side: Side,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<boolean> {
   report.step(`Saving ${side} Pack Manifest [START]`);
   try {
-    await writeTextFile(join(folder, "manifest.json"), toPackJson(pack.manifest));
+    await files.writeTextFile(join(folder, "manifest.json"), toPackJson(pack.manifest));
   } catch (err) {
     report.fail("saveManifest", `Failed to save the ${side} Pack Manifest`, err);
     return false;
@@ -115,11 +139,12 @@ export async function linkedTextsStep(
   pack: PackRecord,
   folder: string,
   side: Side,
+  files: ProjectFiles,
   report: Reporter,
   bareFileFailure = false,
 ): Promise<boolean> {
   report.step(`Saving ${side} Pack Lang Files [START] `);
-  const ok = await writeTexts(pack.texts, folderPath(folder, "texts"), "map", report, {
+  const ok = await writeTexts(pack.texts, folderPath(folder, "texts"), "map", files, report, {
     folderFailed:
       side === "Resource"
         ? "Failed to check if the Resource Pack lang folder exists | "
@@ -187,7 +212,8 @@ async function packageMap(
     return { success: false, message: kind === "world" ? "bw.worldPackNotFound" : "bw.dynamicWorldPackNotFound", type: "error" };
   }
   const writtenWorld = { ...world, texts: fillEmptyTexts(world.texts, world.manifest.header.name, world.manifest.header.description) };
-  const folders = await mapFolders(project, container);
+  const files = await ProjectFiles.of(project.uuid);
+  const folders = mapFolders(files, container);
   if (kind === "dynamic") {
     report.line("|PACKAGE| Dynamic World Pack", project.uuid);
     report.line("|PACKAGE| Default Project Path", folders.root);
@@ -199,7 +225,7 @@ async function packageMap(
     report.line("|PACKAGE| Default Store Art Path", folders.store);
   }
   report.step("Creating Map Pack Directories [START]");
-  await createFolders(kind, container, folders, report);
+  await createFolders(kind, container, folders, files, report);
   report.step("Creating Map Pack Directories");
 
   report.step("Fixing Map Pack Manifests [START]");
@@ -209,38 +235,40 @@ async function packageMap(
 
   const iconSuffix = kind === "dynamic" ? " | " : " | error:";
   const worldStage = runStage(report, "world", {
-    archive: () => extractArchive(world, folders.template, project.uuid, "world", report, archiveLines("Map", true)),
+    archive: () => extractArchive(world, folders.template, files, "world", report, archiveLines("Map", true)),
     steps: [
       () =>
-        saveIcon(worldIcon, join(folders.template, "world_icon.jpeg"), report, {
+        saveIcon(worldIcon, join(folders.template, "world_icon.jpeg"), files, report, {
           start: kind === "dynamic" ? "Saving World Icon [START] " : "Saving World Icon [START] | ",
           startWithIcon: kind === "world",
           end: "World Icon saved",
           missing: "Failed to save the World Icon",
           writeFailureSuffix: iconSuffix,
         }),
-      () => worldManifestStep(container, world, folders.template, report),
-      () => worldTextsStep(kind, writtenWorld, folders.template, report),
+      () => worldManifestStep(container, world, folders.template, files, report),
+      () => worldTextsStep(kind, writtenWorld, folders.template, files, report),
     ],
     afterSteps: kind === "world" ? (outcomes) => report.step("Files responses: ", outcomes) : undefined,
   });
   const rp = container.resourcePack;
   const resourceStage = runStage(report, "resource", rp && {
-    archive: () => extractArchive(rp, folders.resourcePack, project.uuid, "resource", report, archiveLines("Resource", true)),
+    archive: () => extractArchive(rp, folders.resourcePack, files, "resource", report, archiveLines("Resource", true)),
     steps: [
-      () => saveIcon(resourcePackIcon, join(folders.resourcePack, "pack_icon.png"), report, linkedIconLines("Resource", iconSuffix)),
-      () => linkedManifestStep(rp, folders.resourcePack, "Resource", report),
-      () => linkedTextsStep(rp, folders.resourcePack, "Resource", report),
+      () =>
+        saveIcon(resourcePackIcon, join(folders.resourcePack, "pack_icon.png"), files, report, linkedIconLines("Resource", iconSuffix)),
+      () => linkedManifestStep(rp, folders.resourcePack, "Resource", files, report),
+      () => linkedTextsStep(rp, folders.resourcePack, "Resource", files, report),
     ],
   });
   const bp = container.behaviorPack;
   const behaviorStage = runStage(report, "behavior", bp && {
     archive: () =>
-      extractArchive(bp, folders.behaviorPack, project.uuid, "behavior", report, archiveLines("Behavior", false, kind === "dynamic")),
+      extractArchive(bp, folders.behaviorPack, files, "behavior", report, archiveLines("Behavior", false, kind === "dynamic")),
     steps: [
-      () => saveIcon(behaviorPackIcon, join(folders.behaviorPack, "pack_icon.png"), report, linkedIconLines("Behavior", iconSuffix)),
-      () => linkedManifestStep(bp, folders.behaviorPack, "Behavior", report),
-      () => linkedTextsStep(bp, folders.behaviorPack, "Behavior", report, kind === "dynamic"),
+      () =>
+        saveIcon(behaviorPackIcon, join(folders.behaviorPack, "pack_icon.png"), files, report, linkedIconLines("Behavior", iconSuffix)),
+      () => linkedManifestStep(bp, folders.behaviorPack, "Behavior", files, report),
+      () => linkedTextsStep(bp, folders.behaviorPack, "Behavior", files, report, kind === "dynamic"),
     ],
   });
 
@@ -250,7 +278,7 @@ async function packageMap(
   return finishPackStages(
     report,
     { earlier: [[worldOutcome, "pack.errors.packaging.failedToSaveWorldFile"]], resource: resourceStage, behavior: behaviorStage },
-    folders.root,
+    files,
     force,
   );
 }

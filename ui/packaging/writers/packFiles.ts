@@ -1,12 +1,21 @@
 // The steps the pack writers share: extracting a pack's stored archive, placing an icon and
 // writing a texts folder.
+import { childPath, toPlainSegment } from "../../model/safePaths";
 import { invoke } from "../../shell/core";
-import { exists, mkdir, remove, writeFile, writeTextFile } from "../../shell/fs";
 import { join } from "../../shell/path";
-import { projectFolder } from "../../store/dataPaths";
 import type { ArtEntry, PackRecord, PackText } from "../../model/types";
-import { langContent, langFileName, languagesJson, type LangKind } from "../packFormats";
+import { hasPlainLangFileName, langContent, langFileName, languagesJson, type LangKind } from "../packFormats";
+import type { ProjectFiles } from "./projectFiles";
 import type { Reporter } from "./report";
+
+/**
+ * The folder a world's or add-on's pack is written to, below resource_packs/ or
+ * behavior_packs/. The name comes from an import or a stored project; the game finds packs by
+ * their manifests, not their folders, so a name that is no plain segment is made one. A pack
+ * without a name is written into the parent folder itself.
+ */
+export const packFolderName = (record: Pick<PackRecord, "folderName"> | undefined): string =>
+  record?.folderName ? toPlainSegment(record.folderName, "Default_Pack") : "";
 
 export interface ArchiveLines {
   saveStart: string;
@@ -27,7 +36,7 @@ export interface ArchiveLines {
 export async function extractArchive(
   record: PackRecord,
   target: string,
-  projectUUID: string,
+  files: ProjectFiles,
   role: string,
   report: Reporter,
   lines: ArchiveLines,
@@ -35,10 +44,10 @@ export async function extractArchive(
   if (!record.file) return true;
   if (lines.bareSaveStart) report.line(lines.saveStart);
   else report.step(lines.saveStart);
-  const temporary = join(await projectFolder(projectUUID), `.packaging-${role}-${Date.now()}.zip`);
+  const temporary = join(files.projectRoot, `.packaging-${role}-${Date.now()}.zip`);
   try {
     try {
-      await writeFile(temporary, new Uint8Array(await record.file.arrayBuffer()));
+      await files.writeFile(temporary, new Uint8Array(await record.file.arrayBuffer()));
     } catch (err) {
       report.fail("saveFile", lines.saveFailed, err);
       return false;
@@ -48,8 +57,11 @@ export async function extractArchive(
     let extracted = false;
     try {
       extracted =
-        (await invoke<unknown>("decompress_zip_file", { filePath: temporary, fileTargetPath: target, deleteFile: true })) ===
-        true;
+        (await invoke<unknown>("decompress_zip_file", {
+          filePath: temporary,
+          fileTargetPath: files.inside(target),
+          deleteFile: true,
+        })) === true;
     } catch (err) {
       report.fail("decompressFile", lines.decompressFailed, err);
       return false;
@@ -62,8 +74,9 @@ export async function extractArchive(
     return true;
   } finally {
     // The host deletes it after extracting; this catches a failed or refused extraction.
-    await exists(temporary)
-      .then((left) => (left ? remove(temporary) : null))
+    await files
+      .exists(temporary)
+      .then((left) => (left ? files.remove(temporary) : null))
       .catch(() => undefined);
   }
 }
@@ -79,7 +92,13 @@ export interface IconLines {
 }
 
 /** Writes the icon's stored bytes unchanged at `target`; a forced run without icon skips it. */
-export async function saveIcon(icon: ArtEntry | null, target: string, report: Reporter, lines: IconLines): Promise<boolean> {
+export async function saveIcon(
+  icon: ArtEntry | null,
+  target: string,
+  files: ProjectFiles,
+  report: Reporter,
+  lines: IconLines,
+): Promise<boolean> {
   if (!icon) {
     if (report.force) return true;
     report.fail("saveIcon", lines.missing);
@@ -93,8 +112,8 @@ export async function saveIcon(icon: ArtEntry | null, target: string, report: Re
     return false;
   }
   try {
-    await remove(target).catch(() => undefined);
-    await writeFile(target, new Uint8Array(await icon.file.arrayBuffer()));
+    await files.remove(target).catch(() => undefined);
+    await files.writeFile(target, new Uint8Array(await icon.file.arrayBuffer()));
     report.step(`Icon saved at ${target}`);
   } catch (err) {
     report.fail("saveIcon", `Failed to save icon at ${target}${lines.writeFailureSuffix}`, err);
@@ -110,23 +129,29 @@ export interface LangLines {
   languagesFailed: string;
 }
 
-/** Makes `textsFolder`, writes one `.lang` per text at once, then languages.json. */
+/**
+ * Makes `textsFolder`, writes one `.lang` per text at once, then languages.json. A language
+ * that is no plain file name is refused as a failed file and left out of languages.json.
+ */
 export async function writeTexts(
   texts: PackText[],
   textsFolder: string,
   kind: LangKind,
+  files: ProjectFiles,
   report: Reporter,
   lines: LangLines,
   packName = "",
 ): Promise<boolean> {
   try {
-    if (!(await exists(textsFolder))) await mkdir(textsFolder, { recursive: true });
+    if (!(await files.exists(textsFolder))) await files.mkdir(textsFolder);
   } catch (err) {
     report.fail("saveLang", lines.folderFailed, err);
     return false;
   }
   const outcomes = await Promise.allSettled(
-    texts.map((text) => writeTextFile(join(textsFolder, langFileName(text)), langContent(kind, text, packName))),
+    texts.map(async (text) =>
+      files.writeTextFile(childPath(textsFolder, langFileName(text)), langContent(kind, text, packName)),
+    ),
   );
   let ok = true;
   outcomes.forEach((outcome, index) => {
@@ -136,7 +161,7 @@ export async function writeTexts(
     }
   });
   try {
-    await writeTextFile(join(textsFolder, "languages.json"), languagesJson(texts));
+    await files.writeTextFile(join(textsFolder, "languages.json"), languagesJson(texts.filter(hasPlainLangFileName)));
   } catch (err) {
     report.fail("saveLang", lines.languagesFailed, err);
     return false;

@@ -1,8 +1,7 @@
 // How a pack writer talks: progress lines, failure lines that also raise the packaging
 // error flag, and the folders of the project's output root.
-import { projectFolder } from "../../store/dataPaths";
-import { exists, mkdir, readDir, remove } from "../../shell/fs";
 import { join, sep } from "../../shell/path";
+import { ProjectFiles } from "./projectFiles";
 
 export type LogFn = (message: string, ...rest: unknown[]) => void;
 export type SetErrorFn = (value: boolean) => void;
@@ -58,12 +57,12 @@ export const folderPath = (...parts: string[]): string => {
 };
 
 /** "{appData}/Projects/{uuid}/out/". */
-export const outputRootOf = async (uuid: string): Promise<string> => folderPath(await projectFolder(uuid), "out");
+export const outputRootOf = async (uuid: string): Promise<string> => (await ProjectFiles.of(uuid)).outputRoot;
 
 /** Creates the folder when missing; true when it was created here. */
-export async function ensureFolder(path: string): Promise<boolean> {
-  if (await exists(path)) return false;
-  await mkdir(path, { recursive: true });
+export async function ensureFolder(files: ProjectFiles, path: string): Promise<boolean> {
+  if (await files.exists(path)) return false;
+  await files.mkdir(path);
   return true;
 }
 
@@ -73,15 +72,15 @@ const KEPT_TOP_LEVEL: ReadonlySet<string> = new Set(["Content", "Store Art", "Ma
  * Leaves only the submission's three folders at the top of the output root. It must finish
  * before the arts are saved, as they pass through the top level on their way into place.
  */
-export async function clearUnnecesaryDirectories(outputRoot: string, report: Reporter): Promise<boolean> {
+export async function clearUnnecesaryDirectories(files: ProjectFiles, report: Reporter): Promise<boolean> {
   report.line("[clear] [clearUnnecesaryDirectories] → Removing unnecessary directories [START]");
   let ok = true;
   try {
-    const root = outputRoot.endsWith(sep) && outputRoot !== sep ? outputRoot.slice(0, -1) : outputRoot;
-    const entries = await readDir(root);
+    const root = files.outputRoot.slice(0, -1);
+    const entries = await files.readDir(root);
     const removals = entries
       .filter((entry) => !(entry.isDirectory && KEPT_TOP_LEVEL.has(entry.name)))
-      .map((entry) => remove(join(root, entry.name), { recursive: true }));
+      .map((entry) => files.remove(join(root, entry.name), { recursive: true }));
     const outcomes = await Promise.allSettled(removals);
     if (outcomes.some((outcome) => outcome.status === "rejected")) {
       ok = false;

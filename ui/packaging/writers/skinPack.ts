@@ -2,26 +2,27 @@
 // manifest and the texts.
 import { isShellApp } from "../../shell/core";
 import { appDataDir, join } from "../../shell/path";
-import { exists, writeFile, writeTextFile } from "../../shell/fs";
+import { childPath } from "../../model/safePaths";
 import type { CheckResult } from "../../model/results";
 import type { Project, SkinPackRecord } from "../../model/types";
 import { skinManifest, skinsJson, toPackJson } from "../packFormats";
 import { formatSkinFilePath } from "../skinNames";
 import { fillMissingUUIDs, fixHeaderVersion } from "./fixPackManifests";
 import { writeTexts } from "./packFiles";
-import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { ProjectFiles } from "./projectFiles";
+import { clearUnnecesaryDirectories, ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
 import { cleanSkinTexture, prepareSkinMasks } from "./skinTexture";
 
 const FN = "packageSkinPack";
 
-async function saveSkins(skinPack: SkinPackRecord, folder: string, report: Reporter): Promise<CheckResult> {
+async function saveSkins(skinPack: SkinPackRecord, folder: string, files: ProjectFiles, report: Reporter): Promise<CheckResult> {
   report.step("Saving skin files [START]");
   try {
     await prepareSkinMasks();
     const outcomes = await Promise.allSettled(
       skinPack.skinList.map(async (skin) => {
-        const target = join(folder, formatSkinFilePath(skin.name, skin.model));
-        await writeFile(target, await cleanSkinTexture(skin, skinPack.skinResolution));
+        const target = childPath(folder, formatSkinFilePath(skin.name, skin.model));
+        await files.writeFile(target, await cleanSkinTexture(skin, skinPack.skinResolution));
         skin.file_path = target;
       }),
     );
@@ -39,10 +40,16 @@ async function saveSkins(skinPack: SkinPackRecord, folder: string, report: Repor
   return { success: true };
 }
 
-async function saveSkinsJson(skinPack: SkinPackRecord, folder: string, name: string, report: Reporter): Promise<CheckResult> {
+async function saveSkinsJson(
+  skinPack: SkinPackRecord,
+  folder: string,
+  name: string,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<CheckResult> {
   report.step("Saving skin JSON [START]");
   try {
-    await writeTextFile(join(folder, "skins.json"), skinsJson(skinPack.skinList, name));
+    await files.writeTextFile(join(folder, "skins.json"), skinsJson(skinPack.skinList, name));
   } catch (err) {
     report.fail("saveJSON", "Failed to save skin JSON | ", err);
     return { success: false, message: "pack.errors.packaging.failedToSaveSkinJSON" };
@@ -51,13 +58,19 @@ async function saveSkinsJson(skinPack: SkinPackRecord, folder: string, name: str
   return { success: true };
 }
 
-async function saveManifest(skinPack: SkinPackRecord, folder: string, name: string, report: Reporter): Promise<CheckResult> {
+async function saveManifest(
+  skinPack: SkinPackRecord,
+  folder: string,
+  name: string,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<CheckResult> {
   report.step("Saving skin manifest JSON [START]");
   const versioned = fixHeaderVersion(skinPack.manifest, report.force, "pack.errors.skinPackNeedsVersion");
   if (!versioned.success) return versioned;
   try {
     await fillMissingUUIDs(skinPack.manifest);
-    await writeTextFile(join(folder, "manifest.json"), toPackJson(skinManifest(skinPack.manifest, name)));
+    await files.writeTextFile(join(folder, "manifest.json"), toPackJson(skinManifest(skinPack.manifest, name)));
   } catch (err) {
     report.fail("saveManifest", "Failed to save skin manifest JSON | ", err);
     return { success: false, message: "pack.errors.packaging.failedToSaveSkinManifestJSON" };
@@ -66,7 +79,13 @@ async function saveManifest(skinPack: SkinPackRecord, folder: string, name: stri
   return { success: true };
 }
 
-async function saveTexts(skinPack: SkinPackRecord, textsFolder: string, name: string, report: Reporter): Promise<CheckResult> {
+async function saveTexts(
+  skinPack: SkinPackRecord,
+  textsFolder: string,
+  name: string,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<CheckResult> {
   report.step("Saving skin texts [START]");
   report.step("Saving Skin Pack Lang Files [START] ");
   let ok: boolean;
@@ -75,6 +94,7 @@ async function saveTexts(skinPack: SkinPackRecord, textsFolder: string, name: st
       skinPack.texts,
       textsFolder,
       "skin",
+      files,
       report,
       {
         folderFailed: "Failed to check if the Skin Pack lang folder exists | ",
@@ -107,7 +127,8 @@ export async function packageSkinPack(
     report.error(`[packaging] [${FN}] → Project or Skin Pack is null`);
     return { success: false, message: "Project or Skin Pack is null" };
   }
-  const root = await outputRootOf(project.uuid);
+  const files = await ProjectFiles.of(project.uuid);
+  const root = files.outputRoot;
   const skinFolder = folderPath(root, "Content", "skin_pack");
   const textsFolder = folderPath(skinFolder, "texts");
   const marketing = folderPath(root, "Marketing Art");
@@ -120,7 +141,7 @@ export async function packageSkinPack(
   report.line(`[${FN}] [defaultStoreArtPath] → `, store);
 
   report.step("Creating Skin Pack Directories [START]");
-  report.line(`[${FN}] [exists] → ${String(await exists(root))}`);
+  report.line(`[${FN}] [exists] → ${String(await files.exists(root))}`);
   const folders: Array<[string, string]> = [
     [root, "defaultProjectPath"],
     [skinFolder, "defaultSkinContentPath"],
@@ -129,19 +150,19 @@ export async function packageSkinPack(
     [textsFolder, "defaultSkinTextsPath"],
   ];
   for (const [path, label] of folders) {
-    if (await ensureFolder(path)) report.line(`[${FN}] [created ${label}] → ${path}`);
+    if (await ensureFolder(files, path)) report.line(`[${FN}] [created ${label}] → ${path}`);
   }
 
   const steps = [
-    () => saveSkins(skinPack, skinFolder, report),
-    () => saveSkinsJson(skinPack, skinFolder, name, report),
-    () => saveManifest(skinPack, skinFolder, name, report),
-    () => saveTexts(skinPack, textsFolder, name, report),
+    () => saveSkins(skinPack, skinFolder, files, report),
+    () => saveSkinsJson(skinPack, skinFolder, name, files, report),
+    () => saveManifest(skinPack, skinFolder, name, files, report),
+    () => saveTexts(skinPack, textsFolder, name, files, report),
   ];
   for (const step of steps) {
     const result = await step();
     if (!result.success && !force) return result;
   }
-  await clearUnnecesaryDirectories(root, report);
+  await clearUnnecesaryDirectories(files, report);
   return { success: true };
 }

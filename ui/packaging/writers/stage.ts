@@ -1,6 +1,7 @@
 // One stage of a map or add-on writer: the pack's archive is extracted first, then its icon,
 // manifest and texts are written at once over the archive's copies.
 import type { CheckResult } from "../../model/results";
+import type { ProjectFiles } from "./projectFiles";
 import { clearUnnecesaryDirectories, type Reporter } from "./report";
 
 export interface StagePlan {
@@ -49,7 +50,7 @@ const BEHAVIOR_PACK_FAILED = "pack.errors.packaging.failedToSaveBehaviorPackFile
 export async function finishPackStages(
   report: Reporter,
   stages: { earlier?: Array<[StageOutcome, string]>; resource: Promise<StageOutcome>; behavior: Promise<StageOutcome> },
-  root: string,
+  files: ProjectFiles,
   force: boolean,
 ): Promise<CheckResult> {
   report.step("Saving the Resource Pack Files [START] ");
@@ -72,6 +73,6 @@ export async function finishPackStages(
   } else if (behavior.stageFailed) {
     result = { success: false, message: BEHAVIOR_PACK_FAILED };
   }
-  if (result.success) await clearUnnecesaryDirectories(root, report);
+  if (result.success) await clearUnnecesaryDirectories(files, report);
   return result;
 }

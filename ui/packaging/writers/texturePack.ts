@@ -1,21 +1,22 @@
 // The texture pack writer: Content/resource_packs/{folderName}/ with its icon, manifest and
 // texts, beside the texture content the import placed there.
 import { isShellApp } from "../../shell/core";
-import { exists, mkdir, rename, writeTextFile } from "../../shell/fs";
 import { join } from "../../shell/path";
+import { isPlainSegment, toPlainSegment } from "../../model/safePaths";
 import type { CheckResult } from "../../model/results";
 import type { PackRecord, Project } from "../../model/types";
 import { fillEmptyTexts, textureManifest, toPackJson } from "../packFormats";
 import { fillMissingUUIDs, fixHeaderVersion } from "./fixPackManifests";
 import { saveIcon, writeTexts } from "./packFiles";
-import { clearUnnecesaryDirectories, ensureFolder, folderPath, outputRootOf, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { ProjectFiles } from "./projectFiles";
+import { clearUnnecesaryDirectories, ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
 
 const FN = "packageTexturePack";
 const ICON_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveTextureIcon" };
 const MANIFEST_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveSkinManifestJSON" };
 const TEXTS_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" };
 
-async function saveTextureIcon(project: Project, folder: string, report: Reporter): Promise<boolean> {
+async function saveTextureIcon(project: Project, folder: string, files: ProjectFiles, report: Reporter): Promise<boolean> {
   const icon = project.arts.textureIcon;
   if (!icon && report.force) return true;
   report.step("Saving Texture Icon [START] ");
@@ -23,7 +24,7 @@ async function saveTextureIcon(project: Project, folder: string, report: Reporte
     report.fail("saveIcon", "Failed to save the Texture Icon");
     return false;
   }
-  const saved = await saveIcon(icon, join(folder, "pack_icon.png"), report, {
+  const saved = await saveIcon(icon, join(folder, "pack_icon.png"), files, report, {
     start: "Saving Texture Icon [START] ",
     startWithIcon: false,
     end: "Texture Icon saved",
@@ -33,14 +34,14 @@ async function saveTextureIcon(project: Project, folder: string, report: Reporte
   return saved;
 }
 
-async function saveTexts(texturePack: PackRecord, textsFolder: string, report: Reporter): Promise<boolean> {
+async function saveTexts(texturePack: PackRecord, textsFolder: string, files: ProjectFiles, report: Reporter): Promise<boolean> {
   report.step("Saving TexturePack texts [START]");
   report.step("Saving TexturePack Lang Files [START] ");
   try {
-    if (await exists(textsFolder)) report.step("TexturePack lang folder already exists");
+    if (await files.exists(textsFolder)) report.step("TexturePack lang folder already exists");
     else {
       try {
-        await mkdir(textsFolder, { recursive: true });
+        await files.mkdir(textsFolder);
         report.step("Created TexturePack lang folder");
       } catch (err) {
         report.fail("saveLang", "Failed to create TexturePack lang folder", err);
@@ -54,7 +55,7 @@ async function saveTexts(texturePack: PackRecord, textsFolder: string, report: R
   report.step("Saving TexturePack Lang Files ");
   let ok: boolean;
   try {
-    ok = await writeTexts(texturePack.texts, textsFolder, "texture", report, {
+    ok = await writeTexts(texturePack.texts, textsFolder, "texture", files, report, {
       folderFailed: "Failed to check if the TexturePack lang folder exists | ",
       fileFailed: () => "Failed to save texture pack language file | ",
       languagesFailed: "Failed to save the TexturePack languages.json file",
@@ -68,26 +69,30 @@ async function saveTexts(texturePack: PackRecord, textsFolder: string, report: R
   return ok;
 }
 
-/** A plain folder name: nothing a stored project could use to reach outside resource_packs. */
-const isPlainFolderName = (name: string) => !!name && !/[/\\]/.test(name) && name !== "." && name !== "..";
-
 /**
  * The folder follows the pack's name. When the pack was renamed since the last run, its
  * folder (with whatever the import placed there) moves to the new name; left in place it
  * would go into the archive as a second resource pack.
  */
-async function moveRenamedPackFolder(texturePack: PackRecord, root: string, folderName: string, report: Reporter): Promise<void> {
+async function moveRenamedPackFolder(
+  texturePack: PackRecord,
+  root: string,
+  folderName: string,
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<void> {
+  // A stored project names the old folder: nothing it says may reach outside resource_packs.
   const previous = texturePack.writtenFolderName;
-  if (!previous || previous === folderName || !isPlainFolderName(previous)) return;
+  if (!previous || previous === folderName || !isPlainSegment(previous)) return;
   const from = join(root, "Content", "resource_packs", previous);
   const to = join(root, "Content", "resource_packs", folderName);
   try {
-    if (!(await exists(from))) return;
-    if (await exists(to)) {
+    if (!(await files.exists(from))) return;
+    if (await files.exists(to)) {
       report.step("Both the old and the new TexturePack folder exist, the old one stays | ", previous);
       return;
     }
-    await rename(from, to);
+    await files.rename(from, to);
     report.step("Moved the TexturePack folder after a rename | ", previous, folderName);
   } catch (err) {
     report.fail("saveFile", "Failed to move the renamed TexturePack folder | ", err);
@@ -98,7 +103,7 @@ export async function packageTexturePack(
   project: Project | null,
   logError: LogFn,
   logInfo: LogFn,
-  folderName: string,
+  requestedFolderName: string,
   setError: SetErrorFn,
   force = false,
 ): Promise<CheckResult> {
@@ -110,15 +115,18 @@ export async function packageTexturePack(
   }
   const { header } = texturePack.manifest;
   const texts = fillEmptyTexts(texturePack.texts, header.name, header.description);
-  const root = await outputRootOf(project.uuid);
+  // The name comes from the project's name: one folder below resource_packs, whatever it says.
+  const folderName = toPlainSegment(requestedFolderName, "resource_pack");
+  const files = await ProjectFiles.of(project.uuid);
+  const root = files.outputRoot;
   const packFolder = folderPath(root, "Content", "resource_packs", folderName);
   const textsFolder = folderPath(packFolder, "texts");
-  await moveRenamedPackFolder(texturePack, root, folderName, report);
+  await moveRenamedPackFolder(texturePack, root, folderName, files, report);
   report.step("Creating TexturePack Directories [START]");
   for (const path of [root, packFolder, textsFolder, folderPath(root, "Marketing Art"), folderPath(root, "Store Art")]) {
-    await ensureFolder(path);
+    await ensureFolder(files, path);
   }
-  const iconSaved = await saveTextureIcon(project, packFolder, report);
+  const iconSaved = await saveTextureIcon(project, packFolder, files, report);
   report.step("Creating TexturePack Directories");
   if (!iconSaved && !force) return ICON_FAILED;
 
@@ -127,7 +135,7 @@ export async function packageTexturePack(
   if (!versioned.success) return versioned;
   try {
     await fillMissingUUIDs(texturePack.manifest);
-    await writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(texturePack.manifest)));
+    await files.writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(texturePack.manifest)));
     // Kept with the identifiers, which the run writes back into the record the same way.
     texturePack.writtenFolderName = folderName;
     report.step("Saving TexturePack manifest JSON");
@@ -136,8 +144,8 @@ export async function packageTexturePack(
     if (!force) return MANIFEST_FAILED;
   }
 
-  const textsSaved = await saveTexts({ ...texturePack, texts }, textsFolder, report);
+  const textsSaved = await saveTexts({ ...texturePack, texts }, textsFolder, files, report);
   if (!textsSaved && !force) return TEXTS_FAILED;
-  await clearUnnecesaryDirectories(root, report);
+  await clearUnnecesaryDirectories(files, report);
   return { success: true };
 }

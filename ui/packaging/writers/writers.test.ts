@@ -12,8 +12,11 @@ import {
 import type { AddonContainer, ArtEntry, PackRecord, Project, SkinPackRecord, WorldContainer } from "../../model/types";
 import { bareProject } from "../../model/projectTestKit";
 import { installMemoryShell, MemoryBackend } from "../../shell/testing/memoryBackend";
+import { PathOutsideError } from "../../model/safePaths";
+import { normalize } from "../../shell/path";
 import { fixPackManifests } from "./fixPackManifests";
 import { packageAddonPack, packageSkinPack, packageTexturePack, packageWorldPack } from "./index";
+import { ProjectFiles } from "./projectFiles";
 
 vi.mock("./skinTexture", () => ({
   prepareSkinMasks: vi.fn(async () => undefined),
@@ -314,5 +317,134 @@ describe("packageSkinPack", () => {
     expect(forced).toEqual({ success: true });
     expect(setError).toHaveBeenCalledWith(true);
     expect(backend.has(`${OUT}/Content/skin_pack/custom_Steve.png`)).toBe(true);
+  });
+});
+
+describe("names from the user, an import or a stored project", () => {
+  const PROJECT = `${DATA}/Projects/${UUID}`;
+  const english = (packTextLanguage: string) => ({ packTextLanguage, packName: "N", packDescription: "D", translations: [] });
+
+  /** Every path the run wrote, moved, deleted or extracted into that lies outside the project's folder. */
+  const touchedOutsideProject = () =>
+    [
+      ...backend.writes().flatMap((call) => [call.args.path, call.args.oldPath, call.args.newPath]),
+      ...backend.callsOf("decompress_zip_file").map((call) => call.args.fileTargetPath),
+    ]
+      .filter((path) => path !== undefined)
+      .map((path) => normalize(String(path)))
+      .filter((path) => !path.startsWith(`${PROJECT}/`));
+
+  function skinProject(name: string, languages = ["en_US.lang"]): Project {
+    const skinPack = fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK);
+    skinPack.texts = languages.map(english);
+    skinPack.skinList = [{ name, file_name: "", file_path: "", url_blob_path: "", price: "paid", model: "default" }];
+    return project({ packType: PackType.SKIN, skinPack });
+  }
+  function textureProject(language: string): Project {
+    const texturePack = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
+    texturePack.manifest.header.version = [1, 0, 0];
+    texturePack.texts = [english(language)];
+    return project({ packType: PackType.TEXTURE_PACK, texturePack, arts: { ...emptyArts(), textureIcon: icon("t.png") } });
+  }
+  function worldWithPackFolders(folderName: string, language = "en_US.lang"): Project {
+    const p = worldProject();
+    p.worldPack!.resourcePack!.folderName = folderName;
+    p.worldPack!.behaviorPack!.folderName = folderName;
+    p.worldPack!.resourcePack!.file = new File(["zip"], "pack.zip");
+    p.worldPack!.world!.texts.push(english(language));
+    return p;
+  }
+  function addonWithPackFolders(folderName: string): Project {
+    const addon = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
+    for (const pack of [addon.resourcePack!, addon.behaviorPack!]) {
+      pack.folderName = folderName;
+      pack.file = new File(["zip"], "pack.zip");
+    }
+    return project({ packType: PackType.ADD_ON, addonPack: addon });
+  }
+  const ESCAPE = "../../../../../../../escape";
+
+  it.each([
+    [
+      "a skin name that is a path",
+      () => packageSkinPack(skinProject("custom_x/../../../../../../settings.json"), logError, logInfo, "Heroes", setError),
+      { success: true },
+    ],
+    [
+      "a skin pack language that is a path",
+      () => packageSkinPack(skinProject("Steve", ["en_US.lang", "../../../../../evil.lang"]), logError, logInfo, "Heroes", setError),
+      { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" },
+    ],
+    [
+      "a texture pack language that is a path",
+      () => packageTexturePack(textureProject("../../../../../../evil"), logError, logInfo, "Blocks", setError),
+      { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" },
+    ],
+    [
+      "a texture pack folder name that is a path",
+      () => packageTexturePack(textureProject("en_US.lang"), logError, logInfo, ESCAPE, setError),
+      { success: true },
+    ],
+    [
+      "world pack folders and a world language that are paths",
+      () => packageWorldPack(worldWithPackFolders(ESCAPE, `${ESCAPE}.lang`), setError, ...worldIcons, logError, logInfo),
+      { success: false, message: "pack.errors.packaging.failedToSaveWorldFile" },
+    ],
+    [
+      "add-on pack folders that are paths",
+      () => packageAddonPack(addonWithPackFolders(ESCAPE), setError, icon("rp.png"), icon("bp.png"), logError, logInfo, true),
+      { success: true },
+    ],
+  ])("%s: nothing outside the project's folder is touched", async (_case, run, expected) => {
+    backend.writeText(`${DATA}/settings.json`, "{}");
+    expect(await run()).toEqual(expected);
+    expect(touchedOutsideProject()).toEqual([]);
+    expect(backend.readText(`${DATA}/settings.json`)).toBe("{}");
+  });
+
+  it("a skin name that is a path is written as one file of the skin pack, the one skins.json names", async () => {
+    const p = skinProject("custom_x/../../../../../../settings.json");
+    await packageSkinPack(p, logError, logInfo, "Heroes", setError);
+    const folder = `${OUT}/Content/skin_pack`;
+    // Six "/.." lose their slashes: twelve dots inside one file name.
+    const texture = `custom_custom_x${".".repeat(12)}settings.json.png`;
+    expect(readJson(`${folder}/skins.json`).skins[0].texture).toBe(texture);
+    expect(backend.readText(`${folder}/${texture}`)).toBe("png:custom_x/../../../../../../settings.json");
+    expect(p.skinPack!.skinList[0].file_path).toBe(`${folder}/${texture}`);
+  });
+
+  it("a refused language is an error even when forced, and languages.json lists only the written ones", async () => {
+    const forced = await packageSkinPack(skinProject("Steve", ["en_US.lang", "../evil.lang"]), logError, logInfo, "Heroes", setError, true);
+    expect(forced).toEqual({ success: true });
+    expect(setError).toHaveBeenCalledWith(true);
+    expect(errors).toContain("[saveLang] [packageSkinPack] → Failed to save the Skin Pack lang file | ");
+    expect(readJson(`${OUT}/Content/skin_pack/texts/languages.json`)).toEqual(["en_US"]);
+    expect(backend.has(`${OUT}/Content/skin_pack/evil.lang`)).toBe(false);
+  });
+
+  it("pack folder names are made plain and every file of the pack goes there", async () => {
+    expect(await packageWorldPack(worldWithPackFolders(ESCAPE), setError, ...worldIcons, logError, logInfo)).toEqual({ success: true });
+    const folder = `${OUT}/Content/world_template/resource_packs/.._.._.._.._.._.._.._escape`;
+    expect(readJson(`${folder}/manifest.json`).header.uuid).toBeTruthy();
+    expect(backend.readText(`${folder}/level.dat`)).toBe("level");
+    expect(backend.readText(`${folder}/pack_icon.png`)).toBe("rp.png");
+    // A parent folder's name takes the template's.
+    await packageAddonPack(addonWithPackFolders(".."), setError, icon("rp.png"), icon("bp.png"), logError, logInfo, true);
+    expect(backend.has(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`)).toBe(true);
+    expect(backend.has(`${OUT}/Content/manifest.json`)).toBe(false);
+  });
+});
+
+describe("ProjectFiles", () => {
+  it("refuses every change outside the project's folder before the host is asked", async () => {
+    const files = await ProjectFiles.of(UUID);
+    const before = backend.calls.length;
+    await expect(files.writeTextFile(`${files.outputRoot}../../../settings.json`, "x")).rejects.toBeInstanceOf(PathOutsideError);
+    await expect(files.remove(`${DATA}/Projects/${UUID}`, { recursive: true })).rejects.toBeInstanceOf(PathOutsideError);
+    await expect(files.rename(`${files.outputRoot}a`, `${DATA}/b`)).rejects.toBeInstanceOf(PathOutsideError);
+    expect(backend.calls.slice(before)).toEqual([]);
+    backend.mkdirs(OUT);
+    await files.writeTextFile(`${files.outputRoot}Content/../kept.txt`, "x");
+    expect(backend.readText(`${OUT}/kept.txt`)).toBe("x");
   });
 });

@@ -2,6 +2,7 @@
 // come from imported archives and skins.json, so they are untrusted: a path with a ".."
 // component is refused, a relative path is taken inside the project's output root, and an
 // absolute path only when it already lies there (where the app itself writes its files).
+import { isStrictlyInside } from "../../model/safePaths";
 import { isAbsolute, join, normalize } from "../../shell/path";
 import { projectFolder } from "../dataPaths";
 
@@ -14,11 +15,6 @@ export async function projectOutRoot(uuid: string): Promise<string> {
 
 export function hasParentSegment(path: string): boolean {
   return path.split(/[\\/]/).includes("..");
-}
-
-function isStrictlyInside(root: string, path: string): boolean {
-  const base = root.endsWith("/") ? root : `${root}/`;
-  return path.startsWith(base) && path.length > base.length;
 }
 
 /**

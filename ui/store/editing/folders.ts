@@ -1,9 +1,12 @@
-// Component folders of a project's working copy, and their removal. Pack paths come from
-// imports, so a folder is only removed when it lies strictly inside the output root.
+// Component folders of a project's working copy, and their removal, and the removal of a whole
+// project folder. Pack paths come from imports, so a component folder is only removed when it
+// lies strictly inside the output root.
 import { PackType } from "../../model/enums";
 import type { Project } from "../../model/types";
+import { isShellApp } from "../../shell/core";
 import { exists, remove } from "../../shell/fs";
 import { deletablePath, projectOutRoot } from "../art/artPaths";
+import { projectFolder } from "../dataPaths";
 import { warn } from "../logger";
 
 export const SKIN_PACK_FOLDER = "Content/skin_pack";
@@ -41,3 +44,19 @@ export async function removeOutFolder(uuid: string, relative: string | null): Pr
   }
 }
 
+
+/**
+ * Removes "Projects/<uuid>/" with everything in it, in the shell only. Answers the failure
+ * rather than throwing: the callers drop the project whatever happens to its files, and each
+ * reports a failure in its own way.
+ */
+export async function removeProjectFolder(uuid: string): Promise<Error | null> {
+  if (!isShellApp() || !uuid) return null;
+  try {
+    const folder = await projectFolder(uuid);
+    if (await exists(folder)) await remove(folder, { recursive: true });
+    return null;
+  } catch (err) {
+    return err instanceof Error ? err : new Error(String(err));
+  }
+}
