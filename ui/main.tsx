@@ -6,10 +6,10 @@ import * as skinsModule from "./packaging/skins";
 import { App } from "./screens/App";
 import * as shell from "./shell";
 import { useAppStore, useStepsStore } from "./store";
-import * as analyticsModule from "./store/analytics";
-import { initCrashReporter } from "./store/crashReporter";
-import { installGlobalErrorHandlers } from "./store/errorHandling";
-import * as loggerModule from "./store/logger";
+import * as analyticsModule from "./services/analytics";
+import { attachAppStore, initCrashReporter } from "./services/crashReporter";
+import { installGlobalErrorHandlers } from "./services/errorHandling";
+import * as loggerModule from "./services/logger";
 import { exposeForTests } from "./testing/exposeForTests";
 
 exposeForTests("shell", shell);
@@ -19,7 +19,9 @@ exposeForTests("skins", skinsModule);
 exposeForTests("logger", loggerModule);
 exposeForTests("analytics", analyticsModule);
 
-// Reports and handlers come first, so an error during the first render is caught too.
+// Reports and handlers come first, so an error during the first render is caught too. They sit
+// below the store, so the store is handed to them here rather than imported by them.
+attachAppStore(useAppStore);
 initCrashReporter();
 installGlobalErrorHandlers();
 

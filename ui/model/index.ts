@@ -7,6 +7,4 @@ export * from "./languages";
 export * from "./packType";
 export * from "./texts";
 export * from "./projectName";
-export * from "./uuids";
-export * from "./sidebarSteps";
 export type * from "./results";

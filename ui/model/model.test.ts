@@ -14,7 +14,6 @@ import {
   getPackTypeFromAnalysis,
   getProjectName,
   getProjectNameFormatted,
-  getSidebarSteps,
   isDynamicPack,
   type ArtEntry,
   type PackAnalysis,
@@ -24,6 +23,7 @@ import {
   type SkinPackRecord,
   type WorldContainer,
 } from ".";
+import { getSidebarSteps } from "../packaging/validation/sidebarSteps";
 
 const text = (packTextLanguage: string, packName = "", packDescription = ""): PackText => ({
   packTextLanguage,

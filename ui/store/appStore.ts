@@ -1,7 +1,6 @@
 // The application store: one flat record merged from the slices.
 import { create } from "zustand";
 import { createArtSlice } from "./artSlice";
-import { attachAppStore } from "./crashReporter";
 import { createEditingSlice } from "./editingSlice";
 import { createImportSlice } from "./importSlice";
 import { createMessageSlice } from "./messageSlice";
@@ -23,6 +22,3 @@ export const useAppStore = create<AppState>()((...store) => ({
   ...createImportSlice(...store),
   ...createMessageSlice(...store),
 }));
-
-// Crash reports and the error handler read the settings and the project from here.
-attachAppStore(useAppStore);

@@ -11,8 +11,8 @@ import type { ArtSlot } from "./artSlice";
 import { bareProject, brokenImage, fakeImage, formatOf, PROJECT_ID, uploaded } from "./art/testFixtures";
 import { DATA, freshStore } from "./storeTestKit";
 
-vi.mock("./logger");
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("../services/logger");
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 vi.mock("../packaging/images", async (importOriginal) => {
   const { fakeImageOps } = await import("./art/testFixtures");

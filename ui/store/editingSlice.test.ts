@@ -25,8 +25,8 @@ import { bareProject, uploaded } from "./art/testFixtures";
 import { DATA, freshStore, SESSION, writeHostSession } from "./storeTestKit";
 import { useStepsStore } from "./stepsStore";
 
-vi.mock("./logger");
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("../services/logger");
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 
 let backend: MemoryBackend;

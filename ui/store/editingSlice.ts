@@ -25,7 +25,7 @@ import { componentFolder, removeOutFolder, removeProjectFolder, WORLD_TEMPLATE_F
 import { mergeImportedComponents } from "./editing/migration";
 import { followPackType, stepPosition, stepRoutes } from "./editing/steps";
 import { findTextRecord, hasTextList, withText, withTextRecord, type TextRecord } from "./editing/textRecords";
-import { info } from "./logger";
+import { info } from "../services/logger";
 import { useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
 import { updateProject } from "./updateProject";

@@ -4,7 +4,7 @@ import type { ZipReader } from "@zip.js/zip.js";
 import type { ImportTarget } from "../model/enums";
 import type { InitialAnalysis, PackAnalysis, PackRecord, Project, SkinPackRecord, WorldContainer } from "../model/types";
 import type { DirEntry, TreeEntry } from "../shell/fs";
-import { info } from "./logger";
+import { info } from "../services/logger";
 import { freshImportState, type ImportFlags, type ImportState, type ImportStatus, type ImportStatuses } from "./importState";
 import { refuse } from "./notBuiltYet";
 import type { SliceCreator } from "./storeTypes";

@@ -2,8 +2,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { freshStore, type Harness } from "./storeTestKit";
 import { useAppStore } from "./appStore";
 
-vi.mock("./logger", () => ({ debug: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn(), formatMessage: String }));
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn() }));
+vi.mock("../services/logger", () => ({ debug: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn(), formatMessage: String }));
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn() }));
 
 describe("text function", () => {
   let harness: Harness | undefined;

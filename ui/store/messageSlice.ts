@@ -1,6 +1,6 @@
 // The message slice: the catalog of the UI language and the text function.
 import { loadCatalog, translate, type MessageCatalog, type TextValues } from "../text";
-import { warn } from "./logger";
+import { warn } from "../services/logger";
 import type { SliceCreator } from "./storeTypes";
 
 export interface MessageSlice {

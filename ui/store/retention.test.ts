@@ -5,8 +5,8 @@ import { initializeApp } from "./startup";
 import { DATA, freshStore, settle, writeHostSession } from "./storeTestKit";
 import type { Project } from "../model/types";
 
-vi.mock("./logger");
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("../services/logger");
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 
 const DAY = 86_400_000;
 const NOW = Date.parse("2026-12-15T10:00:00Z");

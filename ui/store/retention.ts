@@ -1,7 +1,7 @@
 // The retention sweep: project folders older than the configured number of days are removed.
 import { exists, readDir, remove, stat } from "../shell/fs";
 import { join } from "../shell/path";
-import { localProjectsFolder } from "./dataPaths";
+import { localProjectsFolder } from "../services/dataPaths";
 
 const DAY_MS = 86_400_000;
 

@@ -6,12 +6,12 @@ import type { Project, SkinPackRecord } from "../model/types";
 import { bareProject } from "../model/projectTestKit";
 import type { MemoryBackend } from "../shell/testing/memoryBackend";
 import { useAppStore } from "./appStore";
-import { error as logError } from "./logger";
+import { error as logError } from "../services/logger";
 import { DATA, SESSION, freshStore, settle, writeHostSession } from "./storeTestKit";
 import { useStepsStore } from "./stepsStore";
 
-vi.mock("./logger");
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("../services/logger");
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 
 const SESSION_FILE = `${DATA}/Sessions/${SESSION}/session.json`;

@@ -2,10 +2,10 @@
 import { PackType } from "../model/enums";
 import { invoke, isShellApp } from "../shell/core";
 import { exists, mkdir, readTextFile } from "../shell/fs";
-import { sessionFilePath, sessionFolder } from "./dataPaths";
-import { parseJsonObject, toJson } from "./jsonFiles";
-import { writeFileAtomic } from "./atomicWrite";
-import { debug, error, formatMessage, getTime, info, warn } from "./logger";
+import { sessionFilePath, sessionFolder } from "../services/dataPaths";
+import { parseJsonObject, toJson } from "../services/jsonFiles";
+import { writeFileAtomic } from "../services/atomicWrite";
+import { debug, error, formatMessage, getTime, info, warn } from "../services/logger";
 import { freshImportState } from "./importState";
 import { defaultViewerOptions, steveSkin } from "./skinSlice";
 import { homeSidebarSteps } from "./stepsStore";

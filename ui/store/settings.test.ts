@@ -2,14 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ProjectAuthorsSelectedType } from "../model/enums";
 import { convertToJpg, loadImage } from "../packaging/images";
 import type { MemoryBackend } from "../shell/testing/memoryBackend";
-import { trackAnalytic } from "./analytics";
+import { trackAnalytic } from "../services/analytics";
 import { useAppStore } from "./appStore";
-import { warn } from "./logger";
+import { warn } from "../services/logger";
 import { initializeApp, loadRemoteData } from "./startup";
 import { DATA, freshStore, settle, writeHostSession } from "./storeTestKit";
 
-vi.mock("./logger");
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("../services/logger");
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("../packaging/images", () => ({ loadImage: vi.fn(), convertToJpg: vi.fn() }));
 
 const SETTINGS = `${DATA}/settings.json`;

@@ -2,8 +2,8 @@
 import { AVAILABLE_LANGUAGES } from "../model/languages";
 import { ProjectAuthorsSelectedType } from "../model/enums";
 import type { ArtEntry } from "../model/types";
-import { toJson } from "./jsonFiles";
-import type { VersionOption } from "./versions";
+import { toJson } from "../services/jsonFiles";
+import type { VersionOption } from "../services/versions";
 
 /** The saved settings members, as the store holds them (any may be absent). */
 export interface SavedSettings {

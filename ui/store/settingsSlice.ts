@@ -8,15 +8,15 @@ import { convertToJpg, loadImage } from "../packaging/images";
 import { convertFileSrc, isShellApp } from "../shell/core";
 import { exists, mkdir, readTextFile, remove, rename } from "../shell/fs";
 import { os } from "../shell/services";
-import { trackAnalytic } from "./analytics";
-import { writeFileAtomic } from "./atomicWrite";
-import { fetchChangelogs, type Changelog } from "./changelogs";
-import { assetsFolder, defaultPartnerArtPath, settingsPath } from "./dataPaths";
-import { parseJsonObject } from "./jsonFiles";
+import { trackAnalytic } from "../services/analytics";
+import { writeFileAtomic } from "../services/atomicWrite";
+import { fetchChangelogs, type Changelog } from "../services/changelogs";
+import { assetsFolder, defaultPartnerArtPath, settingsPath } from "../services/dataPaths";
+import { parseJsonObject } from "../services/jsonFiles";
 import { sweepProjectFolders } from "./retention";
 import { DEFAULT_DELETE_PROJECT_DAYS, SETTINGS_DEFAULTS, serializeSettings } from "./settingsFile";
 import type { SliceCreator } from "./storeTypes";
-import { fetchGameVersions, normalizeVersions, type VersionOption } from "./versions";
+import { fetchGameVersions, normalizeVersions, type VersionOption } from "../services/versions";
 
 export interface SettingsSlice {
   language: string;

@@ -8,8 +8,8 @@ import { useAppStore } from "./appStore";
 import { bareProject, PROJECT_ID } from "./art/testFixtures";
 import { DATA, freshStore } from "./storeTestKit";
 
-vi.mock("./logger");
-vi.mock("./analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("../services/logger");
+vi.mock("../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
 vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
 
 const SKIN_FOLDER = `${DATA}/Projects/${PROJECT_ID}/out/Content/skin_pack`;

@@ -31,7 +31,6 @@ import {
   runValidationPlan,
   UNKNOWN_PACK_TYPE,
 } from ".";
-import { getSidebarSteps as modelSidebarSteps } from "../../model";
 
 const art = (): ArtEntry => ({ url_blob_path: "blob:x", path: "", virtual_path: "" });
 const arts = (n: number) => Array.from({ length: n }, art);
@@ -329,8 +328,7 @@ describe("getProjectPropsByPacks", () => {
 });
 
 describe("steps and layout", () => {
-  it("the model's steps are the validation module's", () => {
-    expect(modelSidebarSteps).toBe(getSidebarSteps);
+  it("gives each composition its steps", () => {
     expect(getSidebarSteps(PackType.DYNAMIC_WORLD_SKIN).title).toEqual([
       "packType", "project.art", "project.skinPack", "project.dynamicWorld", "project.package",
     ]);

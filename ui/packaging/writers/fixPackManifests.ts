@@ -1,6 +1,6 @@
 // Identifiers, versions and the behavior/resource link of a world, dynamic world or add-on,
 // prepared in the project record before anything is written.
-import { getUUIDs } from "../../model/uuids";
+import { getUUIDs } from "../../services/uuids";
 import type { CheckResult } from "../../model/results";
 import type { ManifestHeader, PackManifest, PackRecord } from "../../model/types";
 import { dedupeDependencies, normalizeVersion } from "../packFormats";

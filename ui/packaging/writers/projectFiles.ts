@@ -5,7 +5,7 @@
 import { requireInside } from "../../model/safePaths";
 import * as fs from "../../shell/fs";
 import { join, sep } from "../../shell/path";
-import { projectFolder } from "../../store/dataPaths";
+import { projectFolder } from "../../services/dataPaths";
 
 export class ProjectFiles {
   /** "{appData}/Projects/{uuid}/out/", where the submission is laid out. */

@@ -1,7 +1,7 @@
 // The row of step buttons at the bottom of the editor: where the user is, and what passes.
 import { Fragment, useMemo, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router-dom";
-import { getSidebarSteps } from "../../model/sidebarSteps";
+import { getSidebarSteps } from "../../packaging/validation/sidebarSteps";
 import { useAppStore } from "../../store";
 import { cn } from "../components/cn";
 import {

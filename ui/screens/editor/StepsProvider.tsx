@@ -2,7 +2,7 @@
 import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { useLocation } from "react-router-dom";
 import type { PackType } from "../../model/enums";
-import type { SidebarSteps } from "../../model/sidebarSteps";
+import type { SidebarSteps } from "../../packaging/validation/sidebarSteps";
 import { useAppStore, useStepsStore } from "../../store";
 
 export interface StepsApi {

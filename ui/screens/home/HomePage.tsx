@@ -7,7 +7,7 @@ import { useAppStore } from "../../store";
 import { Button } from "../components/Button";
 import { cn } from "../components/cn";
 import { ImportIcon } from "../components/icons";
-import { useModals } from "../modals/ModalProvider";
+import { useModals } from "../modals/modalState";
 import { BackgroundShapes } from "./BackgroundShapes";
 import { PackTile } from "./PackTile";
 import { TILES, tileState } from "./tiles";

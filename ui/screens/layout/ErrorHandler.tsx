@@ -1,6 +1,6 @@
 // Catches render errors of a page: logged, shown as a toast, and the app restarts shortly after.
 import { Component, useEffect, type ErrorInfo, type ReactNode } from "react";
-import { onBoundaryCaught, onRenderFallback } from "../../store/errorHandling";
+import { onBoundaryCaught, onRenderFallback } from "../../services/errorHandling";
 
 function ErrorFallback({ error }: { error: unknown }) {
   useEffect(() => {

@@ -4,7 +4,7 @@ import { isShellApp } from "../../shell/core";
 import { process } from "../../shell/services";
 import { checkForUpdate, downloadAndInstall, type DownloadEvent } from "../../shell/updater";
 import { useAppStore } from "../../store";
-import { error, info } from "../../store/logger";
+import { error, info } from "../../services/logger";
 
 export const UPDATE_TOAST_ID = "update-download-toast";
 const RELAUNCH_DELAY_MS = 2000;

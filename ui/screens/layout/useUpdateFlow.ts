@@ -2,7 +2,7 @@
 import { useEffect } from "react";
 import { toast } from "sonner";
 import { useAppStore } from "../../store";
-import { useModals } from "../modals/ModalProvider";
+import { useModals } from "../modals/modalState";
 import { downloadUpdate } from "./updates";
 
 export function useUpdateFlow(): void {

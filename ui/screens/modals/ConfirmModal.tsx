@@ -2,7 +2,7 @@
 import { useAppStore } from "../../store";
 import { Button } from "../components/Button";
 import { CloseButton, Modal } from "./Modal";
-import { useModals } from "./ModalProvider";
+import { useModals } from "./modalState";
 
 export function ConfirmModal() {
   const t = useAppStore((s) => s.t);

@@ -1,19 +1,11 @@
 // Owns every dialog: screens open and close them through `useModals`, the provider draws them.
-import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { toast } from "sonner";
-import { info } from "../../store/logger";
+import { info } from "../../services/logger";
 import { ConfirmModal } from "./ConfirmModal";
 import { DeleteProjectModal } from "./DeleteProjectModal";
-import { INITIAL_MODALS, closed, opened, type ModalRecords, type ModalsApi } from "./modalState";
+import { INITIAL_MODALS, ModalContext, closed, opened, type ModalRecords, type ModalsApi } from "./modalState";
 import { SettingsModal } from "./settings/SettingsModal";
-
-const ModalContext = createContext<ModalsApi | null>(null);
-
-export function useModals(): ModalsApi {
-  const api = useContext(ModalContext);
-  if (!api) throw new Error("useModals must be used within a ModalProvider");
-  return api;
-}
 
 /** Toasts given a text id belong to a flow (an import, a reset); closing the import ends them. */
 function dismissToastsWithTextIds(): void {

@@ -1,4 +1,5 @@
 // The dialogs' records and the actions `useModals` hands to screens.
+import { createContext, useContext } from "react";
 import type { ImportTarget } from "../../model/enums";
 
 export interface ImportModalRecord {
@@ -82,4 +83,13 @@ export function opened<K extends keyof ModalRecords>(
 /** Closing clears only the open flag: the rest stays for the next opening to overwrite. */
 export function closed<K extends keyof ModalRecords>(records: ModalRecords, key: K): ModalRecords {
   return { ...records, [key]: { ...records[key], isOpen: false } };
+}
+
+/** The dialogs' state and operations, given to the screens by the ModalProvider. */
+export const ModalContext = createContext<ModalsApi | null>(null);
+
+export function useModals(): ModalsApi {
+  const api = useContext(ModalContext);
+  if (!api) throw new Error("useModals must be used within a ModalProvider");
+  return api;
 }

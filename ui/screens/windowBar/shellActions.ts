@@ -3,13 +3,13 @@ import { useMemo } from "react";
 import { useNavigate, type NavigateFunction } from "react-router-dom";
 import { toast } from "sonner";
 import { PackType } from "../../model/enums";
-import { getSidebarSteps } from "../../model/sidebarSteps";
+import { getSidebarSteps } from "../../packaging/validation/sidebarSteps";
 import { invoke, isShellApp, shellConfig } from "../../shell/core";
 import { appDataDir, join, sep } from "../../shell/path";
 import { appWindow, clipboard, dialog, openUrl } from "../../shell/services";
 import { useAppStore, useStepsStore } from "../../store";
 import { manualUpdateCheck } from "../layout/updates";
-import { useModals } from "../modals/ModalProvider";
+import { useModals } from "../modals/modalState";
 import type { ModalsApi } from "../modals/modalState";
 
 export const PRODUCT_TITLE = "Stowmark By Larkspan";

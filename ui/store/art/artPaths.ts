@@ -4,7 +4,7 @@
 // absolute path only when it already lies there (where the app itself writes its files).
 import { isStrictlyInside } from "../../model/safePaths";
 import { isAbsolute, join, normalize } from "../../shell/path";
-import { projectFolder } from "../dataPaths";
+import { projectFolder } from "../../services/dataPaths";
 
 export const DEFAULT_PARTNER_ART_NAME = "defaultPartnerArt.jpg";
 

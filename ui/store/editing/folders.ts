@@ -6,8 +6,8 @@ import type { Project } from "../../model/types";
 import { isShellApp } from "../../shell/core";
 import { exists, remove } from "../../shell/fs";
 import { deletablePath, projectOutRoot } from "../art/artPaths";
-import { projectFolder } from "../dataPaths";
-import { warn } from "../logger";
+import { projectFolder } from "../../services/dataPaths";
+import { warn } from "../../services/logger";
 
 export const SKIN_PACK_FOLDER = "Content/skin_pack";
 export const WORLD_TEMPLATE_FOLDER = "Content/world_template";

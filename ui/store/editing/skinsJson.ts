@@ -4,7 +4,7 @@ import type { Project, SkinEntry, SkinsJsonSkin } from "../../model/types";
 import { formatLocalizationSkinName, formatSkinFilePath } from "../../packaging/skinNames";
 import { join } from "../../shell/path";
 import { projectOutRoot } from "../art/artPaths";
-import { writeFileAtomic } from "../atomicWrite";
+import { writeFileAtomic } from "../../services/atomicWrite";
 import { SKIN_PACK_FOLDER } from "./folders";
 
 export interface SkinsFile {

@@ -6,7 +6,7 @@ import { getProjectName } from "../../../model/projectName";
 import type { PackAnalysis, Project } from "../../../model/types";
 import { useAppStore } from "../../../store";
 import { Button } from "../../components/Button";
-import { useModals } from "../ModalProvider";
+import { useModals } from "../modalState";
 import { AuthorsSetting } from "./AuthorsSetting";
 import { clearProjectCache, openProjectsFolder, resetProject } from "./folderActions";
 import { packInfoRows, TRANSLATED_VALUES } from "./packInfoRows";

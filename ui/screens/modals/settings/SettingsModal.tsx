@@ -5,7 +5,7 @@ import { shellConfig } from "../../../shell/core";
 import { useAppStore } from "../../../store";
 import { cn } from "../../components/cn";
 import { CloseButton, Modal } from "../Modal";
-import { useModals } from "../ModalProvider";
+import { useModals } from "../modalState";
 import { ChangelogTab } from "./ChangelogTab";
 import { GeneralTab } from "./GeneralTab";
 import { ProjectTab } from "./ProjectTab";

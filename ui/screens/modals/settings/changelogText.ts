@@ -1,5 +1,5 @@
 // Release notes as shown in the settings dialog: which entries, which badge, which text.
-import type { Changelog } from "../../../store/changelogs";
+import type { Changelog } from "../../../services/changelogs";
 
 /** Notes from before the app's first public release are not shown. */
 export const FIRST_SHOWN_RELEASE = Date.parse("2023-05-20T00:00:30Z");

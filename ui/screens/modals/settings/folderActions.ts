@@ -2,7 +2,7 @@
 import { toast } from "sonner";
 import { PackType } from "../../../model/enums";
 import { useAppStore } from "../../../store";
-import { localProjectsFolder, projectFolder } from "../../../store/dataPaths";
+import { localProjectsFolder, projectFolder } from "../../../services/dataPaths";
 import { invoke, isShellApp } from "../../../shell/core";
 import { exists, mkdir, readDir, remove } from "../../../shell/fs";
 import { appLocalDataDir, join, sep } from "../../../shell/path";

@@ -6,7 +6,6 @@ import { process } from "../shell/services";
 import { appStoreState } from "./crashReporter";
 import { error } from "./logger";
 
-export { attachAppStore } from "./crashReporter";
 export type { AppStoreLink, AppStoreView } from "./crashReporter";
 
 /** How long the user can read the toast before a broken UI restarts. */

@@ -2,7 +2,7 @@
 // configured, topped up with locally made version-4 UUIDs so callers always get `count`.
 import { shellConfig } from "../shell/core";
 import { httpFetch } from "../shell/services";
-import { error as logError } from "../store/logger";
+import { error as logError } from "./logger";
 
 const UUID_SERVICE_TIMEOUT_MS = 10_000;
 const UUID_LINE = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
