@@ -1,6 +1,7 @@
 // Usage analytics: small named events posted to the application's API server. Analytics never
 // get in the caller's way: failures are logged and reported, never raised.
-import { invoke, shellConfig } from "../shell/core";
+import { shellConfig } from "../shell/core";
+import { commands } from "../shell/commands";
 import { app, httpFetch, os } from "../shell/services";
 import { reportException } from "./crashReporter";
 import { debug, error } from "./logger";
@@ -71,7 +72,7 @@ function base64(text: string): string {
 
 async function nativeDeviceId(): Promise<string | null> {
   try {
-    const id = await invoke<unknown>("get_device_unique_id");
+    const id = await commands.getDeviceUniqueId();
     if (typeof id === "string" && id.length > 0) {
       void debug("[Analytics] Got Native ID from the host", id);
       return id;

@@ -1,6 +1,7 @@
 // Game versions offered by the version fields: normalised to "major.minor.patch", newest
 // first, without duplicates and without anything above the stable version.
-import { invoke, isShellApp } from "../shell/core";
+import { isShellApp } from "../shell/core";
+import { commands } from "../shell/commands";
 import { withTimeout } from "./timeout";
 
 export interface VersionOption {
@@ -9,10 +10,6 @@ export interface VersionOption {
 }
 
 /** What the host's `get_bedrock_windows_versions` answers. */
-export interface BedrockWindowsVersions {
-  versions: Array<string | { value: string }>;
-  stable: string;
-}
 
 /** The host fetches with its own time-out; this one only guards against a stuck call. */
 const VERSIONS_TIMEOUT_MS = 15_000;
@@ -68,7 +65,7 @@ export function normalizeVersions(list: unknown, bound?: unknown): VersionOption
 export async function fetchGameVersions(): Promise<VersionOption[] | null> {
   if (!isShellApp()) return null;
   const reply = await withTimeout(
-    invoke<BedrockWindowsVersions>("get_bedrock_windows_versions"),
+    commands.getBedrockWindowsVersions(),
     VERSIONS_TIMEOUT_MS,
     "get_bedrock_windows_versions",
   );

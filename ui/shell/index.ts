@@ -1,4 +1,5 @@
 export * from "./core";
+export * from "./commands";
 export * as fs from "./fs";
 export * as path from "./path";
 export * from "./services";

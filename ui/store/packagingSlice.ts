@@ -5,7 +5,8 @@ import type { PackType } from "../model/enums";
 import type { CheckResult } from "../model/results";
 import type { ArtEntry, ProjectArts } from "../model/types";
 import { checkArtFiles, getValidationPlan, runValidationPlan } from "../packaging/validation";
-import { invoke, isShellApp } from "../shell/core";
+import { isShellApp } from "../shell/core";
+import { commands } from "../shell/commands";
 import { exists, remove } from "../shell/fs";
 import { downloadDir, join } from "../shell/path";
 import { dialog } from "../shell/services";
@@ -230,7 +231,7 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
       }
       get().addInfo("[packaging] [finishPackaging] → Starting Zip the Project [START]");
       const excludedFolders = excludedFoldersFor(project.packType);
-      const zipped = await invoke<unknown>("package_pack", {
+      const zipped = await commands.packagePack({
         path: await outputRootOf(project.uuid),
         finalFilePath: archivePath,
         ...(excludedFolders ? { excludedFolders } : {}),
@@ -239,7 +240,7 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
         get().addInfo("[packaging] [finishPackaging] → Starting Zip the Project [END]");
         await get().saveAllData();
         set({ outputZipFile: archivePath });
-        await invoke("bring_to_front", {});
+        await commands.bringToFront();
         return { success: true };
       }
       get().addError("[zippingProject] [finishPackaging] → Error while zipping the project");

@@ -1,6 +1,7 @@
 // The session slice: session identity, the session file, update flags and the in-app log.
 import { PackType } from "../model/enums";
-import { invoke, isShellApp } from "../shell/core";
+import { isShellApp } from "../shell/core";
+import { commands } from "../shell/commands";
 import { exists, mkdir, readTextFile } from "../shell/fs";
 import { sessionFilePath, sessionFolder } from "../services/dataPaths";
 import { parseJsonObject, toJson } from "../services/jsonFiles";
@@ -64,7 +65,7 @@ const isLogType = (type: string): type is LogType => Object.hasOwn(LOGGERS, type
 /** The host's session id; the empty string when it fails or answers something else. */
 async function askSessionUUID(): Promise<string> {
   try {
-    const answer = await invoke<unknown>("get_session_uuid");
+    const answer = await commands.getSessionUUID();
     return typeof answer === "string" ? answer : "";
   } catch {
     return "";

@@ -1,7 +1,7 @@
 // The steps the pack writers share: extracting a pack's stored archive, placing an icon and
 // writing a texts folder.
 import { childPath, toPlainSegment } from "../../model/safePaths";
-import { invoke } from "../../shell/core";
+import { commands } from "../../shell/commands";
 import { join } from "../../shell/path";
 import type { ArtEntry, PackRecord, PackText } from "../../model/types";
 import { hasPlainLangFileName, langContent, langFileName, languagesJson, type LangKind } from "../packFormats";
@@ -57,7 +57,7 @@ export async function extractArchive(
     let extracted = false;
     try {
       extracted =
-        (await invoke<unknown>("decompress_zip_file", {
+        (await commands.decompressZipFile({
           filePath: temporary,
           fileTargetPath: files.inside(target),
           deleteFile: true,

@@ -4,7 +4,8 @@ import { useNavigate, type NavigateFunction } from "react-router-dom";
 import { toast } from "sonner";
 import { PackType } from "../../model/enums";
 import { getSidebarSteps } from "../../packaging/validation/sidebarSteps";
-import { invoke, isShellApp, shellConfig } from "../../shell/core";
+import { isShellApp, shellConfig } from "../../shell/core";
+import { commands } from "../../shell/commands";
 import { appDataDir, join, sep } from "../../shell/path";
 import { appWindow, clipboard, dialog, openUrl } from "../../shell/services";
 import { useAppStore, useStepsStore } from "../../store";
@@ -48,7 +49,7 @@ export async function openProjectFolder(): Promise<void> {
   if (!isShellApp() || !project?.uuid) return;
   const path = join(await appDataDir(), "Projects", project.uuid, "out") + sep;
   try {
-    await invoke<boolean>("open_something", { path });
+    await commands.openSomething(path);
   } catch (err) {
     store().addError("[windowBar] [openProjectFolder] → Couldn't open the project folder | ", err);
   }

@@ -3,7 +3,8 @@ import { toast } from "sonner";
 import { PackType } from "../../../model/enums";
 import { useAppStore } from "../../../store";
 import { localProjectsFolder, projectFolder } from "../../../services/dataPaths";
-import { invoke, isShellApp } from "../../../shell/core";
+import { isShellApp } from "../../../shell/core";
+import { commands } from "../../../shell/commands";
 import { exists, mkdir, readDir, remove } from "../../../shell/fs";
 import { appLocalDataDir, join, sep } from "../../../shell/path";
 
@@ -11,7 +12,7 @@ const withTrailingSeparator = (path: string) => (path.endsWith(sep) ? path : pat
 
 async function openFolder(path: string, action: string): Promise<void> {
   try {
-    await invoke<boolean>("open_something", { path: withTrailingSeparator(path) });
+    await commands.openSomething(withTrailingSeparator(path));
   } catch (err) {
     useAppStore.getState().addError(`[settings] [${action}] → Couldn't open the folder | `, path, err);
   }
