@@ -18,7 +18,7 @@ build=$(cd "${1:?usage: bench/run.sh <bench build dir>}" && pwd)
 work=${STOWMARK_BENCH_DIR:-/tmp/stowmark-bench}
 runs=${STOWMARK_BENCH_RUNS:-3}
 seed=${STOWMARK_BENCH_SEED:-8}
-fixtures=$here/../../shared/fixtures
+fixtures=$here/../testdata/fixtures
 
 find_exe() {
   for candidate in "$build/bench/$1" "$build/$1"; do
@@ -43,7 +43,7 @@ stamp="seed=$seed gen=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
 if [ ! -f "$work/tree.stamp" ] || [ "$(cat "$work/tree.stamp")" != "$stamp" ]; then
   echo "Generating the tree (seed $seed) in $tree ..."
   args=("$tree" --seed "$seed")
-  [ -d "$fixtures" ] && args+=(--fixtures "$fixtures")
+  args+=(--fixtures "$fixtures")
   "$gen" "${args[@]}"
   echo "$stamp" >"$work/tree.stamp"
 fi

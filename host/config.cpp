@@ -41,6 +41,15 @@ std::optional<fs::path> xdg_user_download_dir(const fs::path& home) {
 
 }  // namespace
 
+namespace {
+std::optional<std::string>& update_key_override() {
+  static std::optional<std::string> key;
+  return key;
+}
+}  // namespace
+
+void trust_update_key_instead(std::string base64_key) { update_key_override() = std::move(base64_key); }
+
 const Endpoints& endpoints() {
   static const Endpoints values{
       setting("STOWMARK_UPDATE_URL", build::kUpdateUrl),
@@ -50,7 +59,7 @@ const Endpoints& endpoints() {
       setting("STOWMARK_HELP_URL", build::kHelpUrl),
       setting("STOWMARK_CHAT_URL", build::kChatUrl),
       setting("STOWMARK_SOURCE_URL", build::kSourceUrl),
-      build::kUpdatePublicKey,
+      update_key_override().value_or(build::kUpdatePublicKey),
   };
   return values;
 }

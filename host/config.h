@@ -36,6 +36,11 @@ struct Endpoints {
 // Build values with STOWMARK_* environment overrides applied (read once).
 const Endpoints& endpoints();
 
+// Makes the program trust another update signing key than the build setting. Only a program's
+// own code can call it, before start-up (the test program trusts the test key, so its update
+// path runs end to end); nothing at run time, no environment variable or page, reaches it.
+void trust_update_key_instead(std::string base64_key);
+
 // The release name reported with crash reports: "app@1.0.8".
 std::string release_name();
 

@@ -53,10 +53,11 @@ int main(int argc, char** argv) {
   // 3. Out-of-process crash dumps; running without them is fine.
   stowmark::crash::start_crash_dump_capture("/proc/self/exe");
 
-  // The host log: one file per start in the data folder's "logs"; no log, no start.
+  // The host log: one file per start in the data folder's "logs". Without the file (a
+  // read-only data folder) the log goes to standard output only, which it says itself.
   const auto data_dir = stowmark::resolve_app_data_dir();
   if (!data_dir) panic("the application data folder cannot be resolved");
-  if (!stowmark::log::init_host_log(stowmark::log_dir(*data_dir), &error)) panic(error);
+  stowmark::log::init_host_log(stowmark::log_dir(*data_dir), nullptr);
 
   // 4. The services, in the shell's order.
   stowmark::shell::ServiceRegistry services;

@@ -12,7 +12,10 @@ APT_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libdeflate-dev zlib1g-dev libzstd-dev
   liblzma-dev libbz2-dev libarchive-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip xdotool
+  zip unzip xdotool procps libglib2.0-bin
+  # Programs the tests start: the debugger that opens crash dumps, the update-signing tool,
+  # and the interpreter of the dialog-answering helper of the end-to-end tests.
+  lldb minisign python3 libx11-6 libxtst6
 )
 
 missing=()

@@ -22,9 +22,7 @@ import {
   zipFolder,
 } from "../lib/packaging.mjs";
 
-const FIXTURES =
-  process.env.STOWMARK_FIXTURES_DIR ??
-  [new URL("../../../shared/fixtures", import.meta.url).pathname, "/work/shared/fixtures"].find((dir) => existsSync(dir));
+const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
 
 const AUTHORS = ["Larkspan Test Studio"];
 const LANGUAGES_JSON = '[\n    "en_US"\n]';

@@ -113,12 +113,9 @@ describe("UI logging, error reports and analytics", () => {
     assert.ok(!report.body.includes("placeholder@crash-bridge"), "the page's placeholder address is never used");
   });
 
-  it("posts an analytics event with the device identity to the API server", async (t) => {
+  it("posts an analytics event with the device identity to the API server", async () => {
     const exposed = await app.executeAsync(`return Boolean(window.__stowmarkTest?.analytics);`);
-    if (!exposed) {
-      t.skip("the analytics module is not exposed for tests");
-      return;
-    }
+    assert.ok(exposed, "the analytics module is exposed to tests under automation");
     await app.executeAsync(`await window.__stowmarkTest.analytics.trackAnalytic("debugMode", true); return true;`);
     const request = await waitFor("the analytics request", () =>
       recorder.requests.find((r) => r.url === "/analytics" && r.method === "POST"),

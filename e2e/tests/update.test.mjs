@@ -2,12 +2,9 @@
 // user confirms, the download is verified and replaces a copy of the program; a tampered
 // download is refused and the copy stays as it was.
 //
-// The update key is built into the app, so this needs a build made with the test key:
-//   cmake -S . -B build-update-e2e -DSTOWMARK_UI_DIST=$PWD/ui/dist \
-//     -DSTOWMARK_UPDATE_PUBKEY=$(base64 -w0 host/tests/data/update/test-update-key.pub)
-//   cmake --build build-update-e2e -j2 --target stowmark
-//   STOWMARK_EXE=$PWD/build-update-e2e/stowmark npm --prefix e2e test
-// Other builds skip these tests. The secret key beside it is a test fixture only.
+// The update key is built into the app, so this runs the test program built beside it
+// (stowmark_test_app: the same application, trusting the test key in
+// host/tests/data/update/). The secret key beside it is a test fixture only.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -17,27 +14,13 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 
 const FIXTURES = new URL("../../host/tests/data/update/", import.meta.url).pathname;
-const SOURCE_EXE = process.env.STOWMARK_EXE ?? new URL("../../build/stowmark", import.meta.url).pathname;
+const SOURCE_EXE = join(
+  dirname(process.env.STOWMARK_EXE ?? new URL("../../build/stowmark", import.meta.url).pathname),
+  "stowmark_test_app",
+);
 const ARCH = { x64: "x86_64", arm64: "aarch64", ia32: "i686", arm: "armv7", riscv64: "riscv64" }[process.arch];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function builtInUpdateKey(exe) {
-  try {
-    const cache = readFileSync(join(dirname(exe), "CMakeCache.txt"), "utf8");
-    return /^STOWMARK_UPDATE_PUBKEY:STRING=(.*)$/m.exec(cache)?.[1] ?? "";
-  } catch {
-    return "";
-  }
-}
-
-function whyNot() {
-  if (!existsSync(SOURCE_EXE)) return `no app at ${SOURCE_EXE}`;
-  const testKey = readFileSync(join(FIXTURES, "test-update-key.pub")).toString("base64");
-  if (builtInUpdateKey(SOURCE_EXE) !== testKey) return "the app was not built with the test update key (see the top of this file)";
-  if (spawnSync("minisign", ["-v"]).status !== 0) return "the minisign signer is not installed";
-  return false;
-}
-const skip = whyNot();
 
 /** A copy of the app in its own folder, so installing replaces the copy, not the build. */
 function copyOfApp() {
@@ -106,12 +89,18 @@ function stopCopies(program) {
 const bodyHas = (app, text) =>
   app.waitFor("return document.body.innerText.includes(arguments[0])", { timeout: 60000 }, text);
 
-describe("self-update", { skip }, () => {
+describe("self-update", () => {
   let launchApp;
   const cleanups = [];
 
   before(async () => {
     assert.ok(ARCH, `no update architecture name for ${process.arch}`);
+    assert.ok(existsSync(SOURCE_EXE), `no test program at ${SOURCE_EXE} (the host build makes it)`);
+    assert.equal(
+      spawnSync("minisign", ["-v"]).status,
+      0,
+      "the minisign tool is not installed; scripts/install-deps.sh installs it",
+    );
   });
 
   after(async () => {

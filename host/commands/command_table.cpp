@@ -2,8 +2,10 @@
 
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 #include "commands/archive/archive.h"
+#include "commands/archive/report.h"
 #include "commands/args.h"
 #include "commands/open_something.h"
 #include "commands/path_policy.h"
@@ -11,12 +13,33 @@
 #include "config.h"
 #include "identity/device_id.h"
 #include "session/session.h"
+#include "shell/path_grants.h"
 
 namespace stowmark::commands {
 namespace fs = std::filesystem;
 using shell::IpcResponse;
 
 namespace {
+
+// The path a command acts on. The page's paths go through their check in path_policy.h, and
+// the command then uses the normalised path that was judged; the command line's are the
+// user's own and used as given. A NUL byte is refused either way: the system calls would stop
+// at it and act on a shorter path than the one named.
+template <typename Check>
+std::optional<fs::path> acted_on(const CommandContext& context, const std::string& path,
+                                 Check check) {
+  if (!context.trusted) return check(context.app_data_dir, path);
+  if (shell::holds_nul(path)) {
+    archive::print_err("Refused: a path holds a NUL byte");
+    return std::nullopt;
+  }
+  return fs::path(path);
+}
+
+// The archive target's check in the shape of the others: the data folder plays no part.
+std::optional<fs::path> save_dialog_target(const fs::path&, const fs::path& path) {
+  return checked_archive_target(path);
+}
 
 IpcResponse open_something_command(const nlohmann::json& args, const CommandContext& context) {
   ArgDecoder decoder("open_something", args);
@@ -38,11 +61,12 @@ IpcResponse package_pack_command(const nlohmann::json& args, const CommandContex
   const auto excluded_folders = decoder.optional_string_list("excludedFolders");
   const auto excluded_files = decoder.optional_string_list("excludedFiles");
   if (decoder.failed()) return IpcResponse::fail(decoder.error());
-  if (!context.trusted && (!page_may_read_source(context.app_data_dir, path) ||
-                           !page_may_write_archive(final_file_path))) {
-    return IpcResponse::json(false);
-  }
-  return IpcResponse::json(zip_folders(path, final_file_path, excluded_folders.value_or(std::vector<std::string>{}),
+  const auto source = acted_on(context, path, checked_source);
+  const auto archive =
+      source ? acted_on(context, final_file_path, save_dialog_target) : std::nullopt;
+  if (!archive) return IpcResponse::json(false);
+  return IpcResponse::json(zip_folders(*source, *archive,
+                                       excluded_folders.value_or(std::vector<std::string>{}),
                                        excluded_files.value_or(std::vector<std::string>{})));
 }
 
@@ -69,17 +93,15 @@ IpcResponse decompress_command(const char* name, bool addon, const nlohmann::jso
   }
   options.addon = addon;
   if (decoder.failed()) return IpcResponse::fail(decoder.error());
-  if (!context.trusted) {
-    if (!page_may_read_source(context.app_data_dir, file_path) ||
-        !page_may_write_into(context.app_data_dir, target)) {
-      return IpcResponse::json(false);
-    }
-    // Deleting the archive is allowed only inside the projects folder.
-    if (options.delete_file && !page_may_delete(context.app_data_dir, file_path)) {
-      options.delete_file = false;
-    }
+  const auto archive = acted_on(context, file_path, checked_source);
+  const auto destination = archive ? acted_on(context, target, checked_destination) : std::nullopt;
+  if (!destination) return IpcResponse::json(false);
+  // Deleting the archive is allowed only inside the projects folder.
+  if (!context.trusted && options.delete_file &&
+      !checked_deletion(context.app_data_dir, *archive)) {
+    options.delete_file = false;
   }
-  return IpcResponse::json(decompress_zip(file_path, target, options));
+  return IpcResponse::json(decompress_zip(*archive, *destination, options));
 }
 
 IpcResponse copy_folder_command(const nlohmann::json& args, const CommandContext& context) {
@@ -91,11 +113,10 @@ IpcResponse copy_folder_command(const nlohmann::json& args, const CommandContext
   options.bp_folder_name = decoder.optional_string("bpFolderName");
   options.rp_folder_name = decoder.optional_string("rpFolderName");
   if (decoder.failed()) return IpcResponse::fail(decoder.error());
-  if (!context.trusted && (!page_may_read_source(context.app_data_dir, source) ||
-                           !page_may_write_into(context.app_data_dir, target))) {
-    return IpcResponse::json(false);
-  }
-  return IpcResponse::json(copy_folder(source, target, options));
+  const auto from = acted_on(context, source, checked_source);
+  const auto to = from ? acted_on(context, target, checked_destination) : std::nullopt;
+  if (!to) return IpcResponse::json(false);
+  return IpcResponse::json(copy_folder(*from, *to, options));
 }
 
 IpcResponse bring_to_front_command(const nlohmann::json&, const CommandContext& context) {

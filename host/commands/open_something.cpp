@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "shell/path_grants.h"
+
 extern char** environ;
 
 namespace stowmark {
@@ -46,8 +48,8 @@ bool on_path(const std::string& program) {
 
 std::optional<std::filesystem::path> openable_folder(const std::filesystem::path& app_data_dir,
                                                      const std::string& path) {
-  // A leading "-" would read as an option to the opener.
-  if (path.empty() || path.front() == '-') return std::nullopt;
+  // A leading "-" would read as an option to the opener; the opener would stop at a NUL.
+  if (path.empty() || path.front() == '-' || shell::holds_nul(path)) return std::nullopt;
   const std::filesystem::path requested(path);
   if (!requested.is_absolute() || app_data_dir.empty()) return std::nullopt;
 

@@ -16,7 +16,7 @@ bool open_something(const std::filesystem::path& app_data_dir, const std::string
 
 // The folder to open, resolved (symbolic links and "..") when `path` is an absolute path of
 // an existing folder strictly inside `app_data_dir`; nullopt otherwise. A trailing
-// separator is allowed; anything starting with "-" is refused.
+// separator is allowed; anything starting with "-" or holding a NUL byte is refused.
 std::optional<std::filesystem::path> openable_folder(const std::filesystem::path& app_data_dir,
                                                      const std::string& path);
 

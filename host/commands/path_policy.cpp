@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 
 #include "commands/archive/report.h"
@@ -14,9 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool refuse(const std::string& line) {
+std::nullopt_t refuse(const std::string& line) {
   archive::print_err("Refused: " + line);
-  return false;
+  return std::nullopt;
 }
 
 // The normalised Projects folder, or nothing when the data folder is unknown.
@@ -29,53 +28,59 @@ bool strictly_inside(const fs::path& normal, const fs::path& root) {
   return normal != root && shell::is_within(normal, root);
 }
 
-// Checks the page's path: absolute and strictly inside Projects.
-bool inside_projects(const fs::path& app_data_dir, const fs::path& path, const char* what) {
+// The normalised form of an absolute path without NUL bytes; refuses anything else.
+std::optional<fs::path> normal_absolute(const fs::path& path, const std::string& what) {
+  if (shell::holds_nul(path.native())) return refuse(what + " holds a NUL byte");
   if (path.empty() || !path.is_absolute()) {
-    return refuse(std::string(what) + " \"" + path.string() + "\" is not an absolute path");
+    return refuse(what + " \"" + path.string() + "\" is not an absolute path");
   }
+  return shell::normalize_path(path);
+}
+
+// Checks the page's path: absolute and strictly inside Projects.
+std::optional<fs::path> inside_projects(const fs::path& app_data_dir, const fs::path& path,
+                                        const std::string& what) {
+  const auto normal = normal_absolute(path, what);
+  if (!normal) return std::nullopt;
   const auto projects = projects_folder(app_data_dir);
-  if (!projects) return refuse(std::string(what) + " " + path.string() + ": no data folder");
-  if (!strictly_inside(shell::normalize_path(path), *projects)) {
-    return refuse(std::string(what) + " " + path.string() + " lies outside " + projects->string());
+  if (!projects) return refuse(what + " " + path.string() + ": no data folder");
+  if (!strictly_inside(*normal, *projects)) {
+    return refuse(what + " " + path.string() + " lies outside " + projects->string());
   }
-  return true;
+  return normal;
 }
 
 }  // namespace
 
-bool page_may_write_into(const fs::path& app_data_dir, const fs::path& target) {
+std::optional<fs::path> checked_destination(const fs::path& app_data_dir, const fs::path& target) {
   return inside_projects(app_data_dir, target, "destination");
 }
 
-bool page_may_delete(const fs::path& app_data_dir, const fs::path& file) {
-  if (!inside_projects(app_data_dir, file, "deletion of")) return false;
+std::optional<fs::path> checked_deletion(const fs::path& app_data_dir, const fs::path& file) {
+  const auto normal = inside_projects(app_data_dir, file, "deletion of");
+  if (!normal) return std::nullopt;
   struct stat st {};
-  const fs::path normal = shell::normalize_path(file);
-  if (::lstat(normal.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::lstat(normal->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return refuse("deletion of " + file.string() + ": it is a folder");
   }
-  return true;
+  return normal;
 }
 
-bool page_may_read_source(const fs::path& app_data_dir, const fs::path& source) {
-  if (source.empty() || !source.is_absolute()) {
-    return refuse("source \"" + source.string() + "\" is not an absolute path");
-  }
-  const fs::path normal = shell::normalize_path(source);
+std::optional<fs::path> checked_source(const fs::path& app_data_dir, const fs::path& source) {
+  const auto normal = normal_absolute(source, "source");
+  if (!normal) return std::nullopt;
   if (const auto projects = projects_folder(app_data_dir)) {
-    if (strictly_inside(normal, *projects)) return true;
+    if (strictly_inside(*normal, *projects)) return normal;
   }
-  if (shell::path_grants().is_readable(normal)) return true;
+  if (shell::path_grants().is_readable(*normal)) return normal;
   return refuse("source " + source.string() +
                 " lies outside the projects folder and was not chosen in a dialog");
 }
 
-bool page_may_write_archive(const fs::path& final_file_path) {
-  if (final_file_path.empty() || !final_file_path.is_absolute()) {
-    return refuse("archive \"" + final_file_path.string() + "\" is not an absolute path");
-  }
-  if (shell::path_grants().is_save_target(final_file_path)) return true;
+std::optional<fs::path> checked_archive_target(const fs::path& final_file_path) {
+  const auto normal = normal_absolute(final_file_path, "archive");
+  if (!normal) return std::nullopt;
+  if (shell::path_grants().is_save_target(*normal)) return normal;
   return refuse("archive " + final_file_path.string() +
                 " was not chosen in a save dialog in this run");
 }

@@ -13,11 +13,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
-#include "build_config.h"
 #include "crash/crash_protocol.h"
 #include "crash/reporting.h"
 
@@ -90,27 +87,11 @@ pid_t spawn_companion(const char* exe, int child_end) {
   return rc == 0 ? pid : -1;
 }
 
-// The address is read through a volatile so the compiler cannot see the null write and
-// drop it as undefined behaviour.
-[[gnu::noinline]] void test_crash_segv() {
-  volatile uintptr_t address = 0;
-  *reinterpret_cast<volatile int*>(address) = 42;
-}
-
-// Test builds only: crash on purpose right after capture starts, as STOWMARK_TEST_CRASH asks.
-void crash_for_tests_if_asked() {
-  if constexpr (!build::kTestHooks) return;
-  const char* how = std::getenv("STOWMARK_TEST_CRASH");
-  if (!how) return;
-  const std::string kind = how;
-  if (kind == "segv") test_crash_segv();
-  if (kind == "abort") std::abort();
-  if (kind == "throw") {
-    std::thread([] { throw std::runtime_error("deliberate failure in a worker thread"); }).join();
-  }
-}
+std::atomic<AfterCaptureHook> g_after_capture{nullptr};
 
 }  // namespace
+
+void set_after_capture_hook(AfterCaptureHook hook) { g_after_capture = hook; }
 
 bool start_crash_dump_capture(const char* self_exe) {
   const bool started = [&] {
@@ -156,7 +137,7 @@ bool start_crash_dump_capture(const char* self_exe) {
     }
     return true;
   }();
-  crash_for_tests_if_asked();
+  if (const AfterCaptureHook hook = g_after_capture.load()) hook();
   return started;
 }
 

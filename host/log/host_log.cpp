@@ -44,20 +44,25 @@ constexpr std::string_view kWebViewTarget = "webview";
 
 bool init_host_log(const std::filesystem::path& log_folder, std::string* error) {
   const auto start = std::chrono::system_clock::now();
-  const auto path = prepare_log_file(log_folder, start, error);
-  if (!path) return false;
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = "cannot open the log file " + path->string() + ": " + std::strerror(errno);
-    return false;
+  std::string reason;
+  int fd = -1;
+  const auto path = prepare_log_file(log_folder, start, &reason);
+  if (path) {
+    fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) reason = "cannot open the log file " + path->string() + ": " + std::strerror(errno);
   }
-  Sink& s = sink();
-  std::lock_guard lock(s.mutex);
-  if (s.fd >= 0) ::close(s.fd);
-  s.fd = fd;
-  s.file = *path;
-  s.installed = true;
-  return true;
+  {
+    Sink& s = sink();
+    std::lock_guard lock(s.mutex);
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = fd;
+    s.file = fd >= 0 ? *path : std::filesystem::path();
+    s.installed = true;
+  }
+  if (fd >= 0) return true;
+  log_warn(reason + "; logging to standard output only");
+  if (error) *error = std::move(reason);
+  return false;
 }
 
 void shutdown_host_log() {

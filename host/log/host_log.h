@@ -17,7 +17,10 @@ class ServiceRegistry;
 namespace stowmark::log {
 
 // Opens (creating when needed) this start's file in log_folder and installs the sink.
-// A false result means the host cannot log and start-up must stop; *error says why.
+// The sink is installed even when the file cannot be opened (a read-only or damaged data
+// folder must not keep the app from starting): it then writes to standard output only, and
+// its first line, a warning, says why. The result tells whether the file is in use; *error
+// holds the reason when it is not.
 bool init_host_log(const std::filesystem::path& log_folder, std::string* error);
 
 // Closes the file and uninstalls the sink (tests; the host keeps the log until exit).

@@ -81,9 +81,40 @@ std::string format_line(std::chrono::system_clock::time_point when, Level level,
   line += 'm';
   line += name_of(level);
   line += "\x1b[0m][STOWMARK] ";
-  line += message;
+  line += escape_controls(message);
   line += '\n';
   return line;
+}
+
+std::string escape_controls(std::string_view message) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(message.size());
+  const auto hex_byte = [&](unsigned char byte) {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+  };
+  for (size_t i = 0; i < message.size(); ++i) {
+    const auto c = static_cast<unsigned char>(message[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      hex_byte(c);
+    } else if (c == 0xc2 && i + 1 < message.size() &&
+               static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(message[i + 1]) <= 0x9f) {
+      hex_byte(c);  // U+0080..U+009F in UTF-8
+      hex_byte(static_cast<unsigned char>(message[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string file_time_stamp(std::chrono::system_clock::time_point when) {

@@ -19,6 +19,8 @@ struct Transfer {
   HttpResponse* response;
   CURL* curl;
   bool headers_reported = false;
+  uint64_t received = 0;
+  bool too_large = false;
 
   void report_headers() {
     if (headers_reported) return;
@@ -36,6 +38,11 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const size_t bytes = size * count;
   transfer->report_headers();
+  transfer->received += bytes;
+  if (transfer->received > transfer->request->max_body) {
+    transfer->too_large = true;
+    return 0;  // aborts the transfer
+  }
   if (transfer->request->on_body_chunk) {
     return transfer->request->on_body_chunk(data, bytes) ? bytes : 0;
   }
@@ -61,6 +68,13 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+std::string too_large_error(uint64_t limit) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  const std::string amount =
+      limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
+  return "the response body is larger than the limit of " + amount;
+}
+
 }  // namespace
 
 HttpResponse http_send(const HttpRequest& request) {
@@ -84,6 +98,9 @@ HttpResponse http_send(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::min<int64_t>(request.timeout.count(), 10000)));
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Stowmark/1.0.8");
+  // Refuses an announced length over the limit before any of the body arrives; on_write
+  // counts what actually arrives.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
@@ -104,6 +121,11 @@ HttpResponse http_send(const HttpRequest& request) {
   const CURLcode code = curl_easy_perform(c);
   transfer.report_headers();
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+    response.body.clear();
+    response.error = too_large_error(request.max_body);
+    return response;
+  }
   if (code != CURLE_OK) {
     response.error = curl_easy_strerror(code);
     return response;

@@ -1,5 +1,6 @@
-// One blocking HTTP exchange over libcurl, for worker threads. Every request has a time-out;
-// certificate checks stay on; proxies come from the environment as libcurl reads them.
+// One blocking HTTP exchange over libcurl, for worker threads. Every request has a time-out
+// and a body limit (a server must not be able to fill the memory or the disk); certificate
+// checks stay on; proxies come from the environment as libcurl reads them.
 #pragma once
 
 #include <chrono>
@@ -11,12 +12,19 @@
 
 namespace stowmark::net {
 
+// The largest response body a request accepts unless it sets its own limit: ample for the
+// JSON documents the host fetches. A longer body fails the exchange.
+inline constexpr uint64_t kMaxResponseBody = uint64_t{8} << 20;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::chrono::milliseconds timeout{10000};
+  // Bytes of body accepted, collected or streamed; more (or a longer announced length) ends
+  // the transfer with a failure that says so.
+  uint64_t max_body = kMaxResponseBody;
   // Off for requests the page makes: a redirect must not lead outside the allowed addresses.
   bool follow_redirects = true;
   // An explicit proxy address; empty leaves libcurl's own choice from the environment.

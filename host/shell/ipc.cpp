@@ -12,6 +12,13 @@ const ServiceOperation* ServiceRegistry::find(const std::string& name) const {
   return it == operations_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> ServiceRegistry::names() const {
+  std::vector<std::string> names;
+  names.reserve(operations_.size());
+  for (const auto& [name, operation] : operations_) names.push_back(name);
+  return names;
+}
+
 std::optional<std::pair<std::string, std::string>> split_service_name(const std::string& name) {
   static const std::string prefix = "plugin:";
   if (name.rfind(prefix, 0) != 0) return std::nullopt;

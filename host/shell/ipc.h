@@ -52,6 +52,8 @@ class ServiceRegistry {
   void add(const std::string& service, const std::string& operation, RunOn run_on,
            IpcHandler handler);
   const ServiceOperation* find(const std::string& name) const;
+  // Every installed name, sorted.
+  std::vector<std::string> names() const;
   static std::string key(const std::string& service, const std::string& operation) {
     return "plugin:" + service + "|" + operation;
   }

@@ -6,7 +6,10 @@ namespace stowmark::shell {
 
 namespace fs = std::filesystem;
 
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 fs::path normalize_path(const fs::path& path) {
+  if (holds_nul(path.native())) return {};
   std::error_code ec;
   fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
   if (ec) absolute = path;
@@ -30,13 +33,17 @@ bool is_within(const fs::path& path, const fs::path& root) {
 }
 
 void PathGrants::grant_read(const fs::path& chosen) {
+  const fs::path normal = normalize_path(chosen);
+  if (normal.empty()) return;  // an empty root would hold every path
   std::lock_guard lock(mutex_);
-  read_roots_.insert(normalize_path(chosen));
+  read_roots_.insert(normal);
 }
 
 void PathGrants::grant_save_target(const fs::path& chosen) {
+  const fs::path normal = normalize_path(chosen);
+  if (normal.empty()) return;
   std::lock_guard lock(mutex_);
-  save_targets_.insert(normalize_path(chosen));
+  save_targets_.insert(normal);
 }
 
 bool PathGrants::is_readable(const fs::path& path) const {

@@ -1,6 +1,6 @@
 // Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`): every
-// compression method, name encodings, ZIP64, litter, unsafe names, and the mended faults
-// (failures count, the add-on rule on whole components).
+// compression method, name encodings, ZIP64, litter, unsafe names, the mended faults
+// (failures count, the add-on rule on whole components), and archives that would fill the disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -12,6 +12,7 @@
 #include "archive_test_support.h"
 #include "commands/archive/archive.h"
 #include "commands/archive/extract.h"
+#include "support/tools.h"
 
 namespace stowmark::commands {
 namespace {
@@ -344,12 +345,11 @@ TEST_F(ExtractTest, FixtureArchives) {
     ASSERT_TRUE(decompress_zip(copy, work / "ours", {}));
     const Snapshot ours = snapshot(work / "ours");
     EXPECT_FALSE(ours.empty());
-    if (archive_test::have_tool("unzip")) {
-      ASSERT_EQ(archive_test::run_shell("unzip -qq '" + copy.string() + "' -d '" +
-                                        (work / "theirs").string() + "'"),
-                0);
-      EXPECT_EQ(ours, snapshot(work / "theirs"));
-    }
+    ASSERT_TRUE(test_support::tool_installed("unzip"));
+    ASSERT_EQ(archive_test::run_shell("unzip -qq '" + copy.string() + "' -d '" +
+                                      (work / "theirs").string() + "'"),
+              0);
+    EXPECT_EQ(ours, snapshot(work / "theirs"));
   }
 }
 
@@ -379,6 +379,123 @@ TEST_F(ExtractTest, PlanningTheEntries) {
   const auto plan = archive::plan_entry("Top/a", {.path_to_replace = "Top/"});
   EXPECT_EQ(plan.fate, Fate::kExtract);
   EXPECT_EQ(plan.relative, "a");
+}
+
+// Archives that would fill the disk: the declared sizes are checked against the free space
+// before anything is written, an entry cannot inflate past its declared size, and a disk that
+// fills during writing stops the extraction, which then removes exactly what it created.
+class ExtractSpaceTest : public ExtractTest {
+ protected:
+  // Extracts with `free` bytes free on the (pretended) disk; the standard error it wrote.
+  std::string extract_with_free(uint64_t free, bool& ok, const ExtractOptions& options = {}) {
+    archive::ExtractSettings settings;
+    settings.free_space = [this, free](const fs::path& folder) -> std::optional<uint64_t> {
+      asked_ = folder;
+      return free;
+    };
+    testing::internal::CaptureStderr();
+    ok = archive::extract_archive(archive(), target(), options, settings);
+    return testing::internal::GetCapturedStderr();
+  }
+
+  fs::path asked_;
+};
+
+// A few kilobytes on disk that declare megabytes: refused as a whole while they do not fit.
+TEST_F(ExtractSpaceTest, DeclaredSizesMustFitTheFreeSpace) {
+  const std::string zeros(3u << 20, '\0');
+  make({{"a/", "", archive_test::kStored},
+        {"a/one.bin", zeros},
+        {"a/two.bin", zeros},
+        {"a/two.bin", "x"}});  // only the last of a name is written
+  ASSERT_LT(fs::file_size(archive()), 64u << 10);
+  const uint64_t needed = zeros.size() + 1;
+  bool ok = true;
+  const std::string err = extract_with_free(needed - 1, ok, {.delete_file = true});
+  EXPECT_FALSE(ok);
+  EXPECT_NE(err.find("Not enough free space to extract " + archive().string() + " into " +
+                     target().string() + ": its files take " + std::to_string(needed) + " bytes, " +
+                     std::to_string(needed - 1) + " are free"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(asked_, dir_.path()) << "asked where the missing target would be made";
+  EXPECT_FALSE(fs::exists(target())) << "nothing written";
+  EXPECT_TRUE(fs::exists(archive())) << "the archive is kept";
+
+  EXPECT_EQ(extract_with_free(needed, ok), "");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(read_file(target() / "a" / "one.bin"), zeros);
+  EXPECT_EQ(read_file(target() / "a" / "two.bin"), "x");
+}
+
+// Without an injected disk the system's free space is asked: no disk holds an exbibyte.
+TEST_F(ExtractSpaceTest, AnArchiveDeclaringMoreThanAnyDiskIsRefused) {
+  RawEntry huge{"huge.bin", "small"};
+  huge.zip64 = true;
+  huge.size_override = uint64_t{1} << 60;
+  make({{"fine.txt", "fine"}, huge}, true);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(decompress_zip(archive(), target(), {}));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not enough free space"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(target()));
+}
+
+// The declared size bounds what is written, so the check above cannot be lied past.
+TEST_F(ExtractSpaceTest, AnEntryInflatingPastItsDeclaredSizeFails) {
+  for (const auto method : {archive_test::kDeflate, archive_test::kStored}) {
+    RawEntry liar{"liar.bin", std::string(1u << 20, 'z'), method};
+    liar.size_override = 1000;
+    make({liar, {"fine.txt", "fine"}});
+    bool ok = true;
+    const std::string err = extract_with_free(1004, ok);
+    EXPECT_FALSE(ok) << method;
+    EXPECT_NE(err.find("Error copying file " + (target() / "liar.bin").string() +
+                       ": more data than the archive declares"),
+              std::string::npos)
+        << err;
+    EXPECT_LE(fs::file_size(target() / "liar.bin"), 1000u) << method;
+    EXPECT_EQ(read_file(target() / "fine.txt"), "fine") << "a single failed entry stops nothing";
+    fs::remove_all(target());
+  }
+}
+
+// "full.bin" in the target leads to /dev/full, where every write fails with ENOSPC as on a
+// full disk. What existed before stays; what the extraction created goes, on one thread or
+// several.
+TEST_F(ExtractSpaceTest, ADiskFillingUpStopsAndRemovesWhatWasCreated) {
+  for (const size_t threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    fs::remove_all(target());
+    write_file(target() / "old" / "kept.txt", "kept");
+    write_file(target() / "overwritten.txt", "before");
+    fs::create_symlink("/dev/full", target() / "full.bin");
+    std::vector<RawEntry> entries = {{"old/new.txt", "new"},
+                                     {"new/", "", archive_test::kStored},
+                                     {"new/deep/a.txt", "a"},
+                                     {"overwritten.txt", "after"}};
+    for (int i = 0; i < 20; ++i) entries.push_back({"more/" + std::to_string(i) + ".txt", "m"});
+    entries.push_back({"full.bin", std::string(100000, 'f')});
+    for (int i = 0; i < 20; ++i) entries.push_back({"late/" + std::to_string(i) + ".txt", "l"});
+    make(entries);
+
+    archive::ExtractSettings settings;
+    settings.threads = threads;
+    testing::internal::CaptureStderr();
+    const bool ok = archive::extract_archive(archive(), target(), {.delete_file = true}, settings);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find("Error copying file " + (target() / "full.bin").string() +
+                       ": No space left on device"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("stopped: the disk is full"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_symlink(target() / "full.bin"));
+    fs::remove(target() / "full.bin");  // reading /dev/full never ends
+    EXPECT_EQ(snapshot(target()),
+              (Snapshot{{"old/", ""}, {"old/kept.txt", "kept"}, {"overwritten.txt", "after"}}));
+    EXPECT_TRUE(fs::exists(archive())) << "kept although deleteFile was set";
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/archive/archive.h"
 #include "commands/archive/names.h"
 #include "commands/archive/pack.h"
+#include "support/tools.h"
 
 namespace stowmark::commands {
 namespace {
@@ -86,9 +87,8 @@ TEST_F(PackTest, EntriesNamesModesMethodsAndOneTimeStamp) {
     expected.insert({stamp.date, stamp.time});
   }
   EXPECT_EQ(expected.count(*stamps.begin()), 1u) << "the current time in UTC";
-  if (archive_test::have_tool("unzip")) {
-    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + out().string() + "'"), 0);
-  }
+  ASSERT_TRUE(test_support::tool_installed("unzip"));
+  EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + out().string() + "'"), 0);
 }
 
 TEST_F(PackTest, FoldersComeBeforeTheirContentDepthFirst) {
@@ -187,9 +187,8 @@ TEST_F(PackTest, LargeFilesAreStreamedWithTheSameResult) {
   EXPECT_EQ(entries.at("db/big.ldb"), big);
   EXPECT_EQ(entries.at("db/small.ldb"), "small");
   EXPECT_EQ(entries.at("empty.txt"), "");
-  if (archive_test::have_tool("unzip")) {
-    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + out().string() + "'"), 0);
-  }
+  ASSERT_TRUE(test_support::tool_installed("unzip"));
+  EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + out().string() + "'"), 0);
 }
 
 TEST_F(PackTest, ThreadCountsAndTinyBudgetsGiveIdenticalArchives) {
@@ -237,9 +236,8 @@ TEST_F(PackTest, ForcedZip64ArchiveIsValid) {
   ASSERT_TRUE(archive::pack_folder(src(), out(), {}, {}, settings));
   EXPECT_TRUE(parse_zip(read_file(out())).zip64_end);
   EXPECT_EQ(read_zip_entries(out()).size(), archive_test::snapshot(src()).size());
-  if (archive_test::have_tool("unzip")) {
-    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + out().string() + "'"), 0);
-  }
+  ASSERT_TRUE(test_support::tool_installed("unzip"));
+  EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + out().string() + "'"), 0);
 }
 
 // An existing archive is replaced whole, through a temporary file.
@@ -379,9 +377,8 @@ TEST_F(PackTest, FixtureFoldersRoundTrip) {
     TempDir work;
     archive_test::copy_fixture(fixture, work / "src");
     ASSERT_TRUE(zip_folders(work / "src", work / "out.zip", {}, {}));
-    if (archive_test::have_tool("unzip")) {
-      EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + (work / "out.zip").string() + "'"), 0);
-    }
+    ASSERT_TRUE(test_support::tool_installed("unzip"));
+    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + (work / "out.zip").string() + "'"), 0);
     ASSERT_TRUE(decompress_zip(work / "out.zip", work / "back", ExtractOptions{}));
     auto expected = archive_test::snapshot(work / "src");
     std::erase_if(expected, [](const auto& item) {

@@ -1,9 +1,10 @@
 // The path policy for calls from the page: destinations and deletions only inside the
 // projects folder, sources there or granted by an open dialog, archives only where the save
-// dialog pointed.
+// dialog pointed; and the commands act on the path that was judged.
 #include <gtest/gtest.h>
 
 #include "archive_test_support.h"
+#include "commands/command_table.h"
 #include "commands/path_policy.h"
 #include "shell/path_grants.h"
 
@@ -11,6 +12,8 @@ namespace stowmark::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using archive_test::build_zip;
+using archive_test::snapshot;
 using archive_test::TempDir;
 using archive_test::write_file;
 
@@ -28,7 +31,7 @@ class PathPolicyTest : public ::testing::Test {
   template <typename Check>
   bool checked(Check check) {
     testing::internal::CaptureStderr();
-    const bool allowed = check();
+    const bool allowed = check().has_value();
     const std::string err = testing::internal::GetCapturedStderr();
     if (allowed) {
       EXPECT_EQ(err, "");
@@ -44,7 +47,7 @@ class PathPolicyTest : public ::testing::Test {
 
 TEST_F(PathPolicyTest, DestinationsMustLieInsideProjects) {
   auto may_write = [&](const fs::path& p) {
-    return checked([&] { return page_may_write_into(data(), p); });
+    return checked([&] { return checked_destination(data(), p); });
   };
   EXPECT_TRUE(may_write(projects() / "p1" / "out" / "Content"));
   EXPECT_TRUE(may_write(projects() / "p1" / "out" / "Content" / ""));
@@ -59,7 +62,7 @@ TEST_F(PathPolicyTest, DestinationsMustLieInsideProjects) {
   EXPECT_FALSE(may_write("/etc"));
   EXPECT_FALSE(may_write("Projects/p1"));  // relative
   EXPECT_FALSE(may_write(""));
-  EXPECT_FALSE(checked([&] { return page_may_write_into("", projects() / "p1"); }));
+  EXPECT_FALSE(checked([&] { return checked_destination("", projects() / "p1"); }));
   EXPECT_FALSE(may_write(data() / "ProjectsX" / "p1"));
 }
 
@@ -67,8 +70,8 @@ TEST_F(PathPolicyTest, SymbolicLinksCannotLeadOutOfProjects) {
   fs::create_directories(dir_ / "outside");
   fs::create_directory_symlink(dir_ / "outside", projects() / "p1" / "escape");
   EXPECT_FALSE(
-      checked([&] { return page_may_write_into(data(), projects() / "p1" / "escape" / "x"); }));
-  EXPECT_FALSE(checked([&] { return page_may_read_source(data(), projects() / "p1" / "escape"); }));
+      checked([&] { return checked_destination(data(), projects() / "p1" / "escape" / "x"); }));
+  EXPECT_FALSE(checked([&] { return checked_source(data(), projects() / "p1" / "escape"); }));
 }
 
 TEST_F(PathPolicyTest, DeletionOnlyOfFilesInsideProjects) {
@@ -76,7 +79,7 @@ TEST_F(PathPolicyTest, DeletionOnlyOfFilesInsideProjects) {
   write_file(dir_ / "outside.zip", "zip");
   fs::create_symlink(dir_ / "outside.zip", projects() / "p1" / "link.zip");
   auto may_delete = [&](const fs::path& p) {
-    return checked([&] { return page_may_delete(data(), p); });
+    return checked([&] { return checked_deletion(data(), p); });
   };
   EXPECT_TRUE(may_delete(projects() / "p1" / "out" / "pack.zip"));
   EXPECT_TRUE(may_delete(projects() / "p1" / "out" / "missing.zip"));
@@ -92,7 +95,7 @@ TEST_F(PathPolicyTest, SourcesInsideProjectsOrChosenInADialog) {
   write_file(dir_ / "chosen-folder" / "pack" / "manifest.json", "{}");
   write_file(dir_ / "other.mcworld", "zip");
   auto may_read = [&](const fs::path& p) {
-    return checked([&] { return page_may_read_source(data(), p); });
+    return checked([&] { return checked_source(data(), p); });
   };
   EXPECT_TRUE(may_read(projects() / "p1" / "out" / "pack.zip"));
   EXPECT_FALSE(may_read(dir_ / "chosen" / "world.mcworld"));
@@ -113,7 +116,7 @@ TEST_F(PathPolicyTest, SourcesInsideProjectsOrChosenInADialog) {
 TEST_F(PathPolicyTest, ArchivesOnlyWhereTheSaveDialogPointed) {
   const fs::path chosen = dir_ / "Downloads" / "My Pack.zip";
   auto may_write = [&](const fs::path& p) {
-    return checked([&] { return page_may_write_archive(p); });
+    return checked([&] { return checked_archive_target(p); });
   };
   EXPECT_FALSE(may_write(chosen));
   shell::path_grants().grant_save_target(chosen);
@@ -122,6 +125,82 @@ TEST_F(PathPolicyTest, ArchivesOnlyWhereTheSaveDialogPointed) {
   EXPECT_FALSE(may_write(dir_ / "Downloads" / "Other.zip"));
   EXPECT_FALSE(may_write(dir_ / "Downloads"));
   EXPECT_FALSE(may_write("My Pack.zip"));
+}
+
+TEST_F(PathPolicyTest, AllowedPathsComeBackNormalised) {
+  write_file(dir_ / "chosen" / "world.mcworld", "zip");
+  shell::path_grants().grant_read(dir_ / "chosen");
+  shell::path_grants().grant_save_target(dir_ / "Downloads" / "My Pack.zip");
+  const fs::path out = fs::canonical(projects() / "p1" / "out");
+  EXPECT_EQ(checked_destination(data(), projects() / "p1" / "x" / ".." / "out" / ""), out);
+  EXPECT_EQ(checked_deletion(data(), projects() / "p1" / "." / "out" / "a.zip"), out / "a.zip");
+  EXPECT_EQ(checked_source(data(), dir_ / "chosen" / "x" / ".." / "world.mcworld"),
+            fs::canonical(dir_ / "chosen" / "world.mcworld"));
+  EXPECT_EQ(checked_archive_target(dir_ / "Downloads" / "x" / ".." / "My Pack.zip"),
+            shell::normalize_path(dir_ / "Downloads" / "My Pack.zip"));
+}
+
+// "<somewhere>\0/../<allowed>" normalises to the allowed path, while a system call given the
+// string stops at the NUL and acts on "<somewhere>".
+fs::path with_nul(const fs::path& somewhere, const std::string& rest) {
+  return fs::path(somewhere.string() + std::string("\0", 1) + rest);
+}
+
+TEST_F(PathPolicyTest, PathsHoldingANulByteAreRefused) {
+  write_file(projects() / "p1" / "out" / "pack.zip", "zip");
+  shell::path_grants().grant_save_target(dir_ / "granted.zip");
+  const fs::path in_projects = with_nul(projects() / "p1" / "NEW", "/../out/pack.zip");
+  EXPECT_FALSE(checked([&] { return checked_destination(data(), in_projects); }));
+  EXPECT_FALSE(checked([&] { return checked_deletion(data(), in_projects); }));
+  EXPECT_FALSE(checked([&] { return checked_source(data(), in_projects); }));
+  EXPECT_FALSE(
+      checked([&] { return checked_archive_target(with_nul(dir_ / "NEW", "/../granted.zip")); }));
+  EXPECT_TRUE(shell::normalize_path(in_projects).empty());
+}
+
+// Through the commands: each NUL path below would be judged as a path inside the allowed
+// folders, and would make the system calls write "<dir>/outside...".
+TEST_F(PathPolicyTest, CommandsWriteNothingOutsideThroughANulByte) {
+  write_file(projects() / "p1" / "out" / "manifest.json", "{}");
+  write_file(projects() / "p1" / "pack.zip", build_zip({{"a/b.txt", "b"}}));
+  shell::path_grants().grant_save_target(dir_ / "granted.zip");
+  const auto before = snapshot(dir_.path());
+  const auto run = [&](const std::string& name, const nlohmann::json& args, bool trusted) {
+    commands::CommandContext context;
+    context.app_data_dir = data();
+    context.trusted = trusted;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const auto response = run_command(name, args, context);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return response;
+  };
+  const std::string into_projects =
+      with_nul(dir_ / "outside", "/../data/Projects/p1/dest").string();
+  for (const bool trusted : {false, true}) {
+    const nlohmann::json calls[][2] = {
+        {"package_pack",
+         {{"path", (projects() / "p1" / "out").string()},
+          {"finalFilePath", with_nul(dir_ / "outside.zip", "/../granted.zip").string()}}},
+        {"decompress_zip_file",
+         {{"filePath", (projects() / "p1" / "pack.zip").string()},
+          {"fileTargetPath", into_projects},
+          {"deleteFile", false}}},
+        {"decompress_addon_zip_file",
+         {{"filePath", (projects() / "p1" / "pack.zip").string()},
+          {"fileTargetPath", into_projects},
+          {"deleteFile", false}}},
+        {"copy_folder_command",
+         {{"sourcePath", (projects() / "p1" / "out").string()}, {"targetPath", into_projects}}},
+    };
+    for (const auto& call : calls) {
+      const auto response = run(call[0].get<std::string>(), call[1], trusted);
+      ASSERT_EQ(response.kind, shell::IpcResponse::Kind::Json) << response.error;
+      EXPECT_EQ(response.value, false) << call[0] << (trusted ? " (command line)" : "");
+    }
+  }
+  EXPECT_EQ(snapshot(dir_.path()), before);
 }
 
 }  // namespace

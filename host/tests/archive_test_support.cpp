@@ -66,7 +66,6 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 }
 
 fs::path fixtures_dir() {
-  if (const char* env = std::getenv("STOWMARK_FIXTURES_DIR"); env && *env) return fs::path(env);
   return fs::path(STOWMARK_FIXTURES_DIR);
 }
 
@@ -204,6 +203,7 @@ std::string build_zip(const std::vector<RawEntry>& entries, bool zip64_end) {
     uint16_t flags = e.utf8_flag ? (1 << 11) : 0;
     if (e.method == kLzma) flags |= 1 << 1;  // the stream ends with its end marker
     const uint16_t method = e.method_override.value_or(e.method);
+    const uint64_t declared = e.size_override.value_or(e.data.size());
     const uint16_t version = e.zip64 ? 45 : 63;
     const uint64_t offset = out.str().size();
 
@@ -215,14 +215,14 @@ std::string build_zip(const std::vector<RawEntry>& entries, bool zip64_end) {
     out.u16(0x5821);  // 2024-01-01
     out.u32(crc);
     out.u32(e.zip64 ? 0xFFFFFFFF : packed.size());
-    out.u32(e.zip64 ? 0xFFFFFFFF : e.data.size());
+    out.u32(e.zip64 ? 0xFFFFFFFF : declared);
     out.u16(e.name.size());
     out.u16(e.zip64 ? 20 : 0);
     out.raw(e.name);
     if (e.zip64) {
       out.u16(1);
       out.u16(16);
-      out.u64(e.data.size());
+      out.u64(declared);
       out.u64(packed.size());
     }
     out.raw(packed);
@@ -237,7 +237,7 @@ std::string build_zip(const std::vector<RawEntry>& entries, bool zip64_end) {
     central.u16(0x5821);
     central.u32(crc);
     central.u32(e.zip64 ? 0xFFFFFFFF : packed.size());
-    central.u32(e.zip64 ? 0xFFFFFFFF : e.data.size());
+    central.u32(e.zip64 ? 0xFFFFFFFF : declared);
     central.u16(e.name.size());
     central.u16(e.zip64 ? 28 : 0);
     central.u16(0);
@@ -249,7 +249,7 @@ std::string build_zip(const std::vector<RawEntry>& entries, bool zip64_end) {
     if (e.zip64) {
       central.u16(1);
       central.u16(24);
-      central.u64(e.data.size());
+      central.u64(declared);
       central.u64(packed.size());
       central.u64(offset);
     }
@@ -377,10 +377,6 @@ int run_shell(const std::string& command) {
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
-}
-
-bool have_tool(const std::string& name) {
-  return run_shell("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
 void make_unreadable_file(const fs::path& link) {

@@ -61,6 +61,8 @@ struct RawEntry {
   std::optional<uint32_t> crc_override = std::nullopt;
   std::optional<uint16_t> method_override =
       std::nullopt;  // stored in the headers in place of `method`
+  // The uncompressed size the headers declare, in place of the data's own.
+  std::optional<uint64_t> size_override = std::nullopt;
 };
 
 // A whole archive; `zip64_end` adds the ZIP64 end records.
@@ -94,8 +96,6 @@ ParsedZip parse_zip(const std::string& bytes);
 // folders; folders keep their trailing "/"). Fails the current test on read errors.
 std::map<std::string, std::string> read_zip_entries(const fs::path& archive);
 
-// True when the Info-ZIP tools are installed (extra cross-checks only).
-bool have_tool(const std::string& name);
 // Runs a shell command; its exit status.
 int run_shell(const std::string& command);
 

@@ -6,6 +6,7 @@
 
 #include "archive_test_support.h"
 #include "commands/archive/zip_writer.h"
+#include "support/tools.h"
 
 namespace stowmark::commands::archive {
 namespace {
@@ -81,9 +82,8 @@ TEST_F(ZipWriterTest, PlainArchiveWithModesFlagsAndOneTimeStamp) {
   const auto entries = read_zip_entries(path());
   EXPECT_EQ(entries.at("textures/a.txt"), "hello hello hello");
   EXPECT_EQ(entries.at("caf\xC3\xA9.txt"), "caf\xC3\xA9");
-  if (archive_test::have_tool("unzip")) {
-    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + path().string() + "'"), 0);
-  }
+  ASSERT_TRUE(test_support::tool_installed("unzip"));
+  EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + path().string() + "'"), 0);
 }
 
 TEST_F(ZipWriterTest, ForcedZip64LayoutIsReadable) {
@@ -110,9 +110,8 @@ TEST_F(ZipWriterTest, ForcedZip64LayoutIsReadable) {
   const auto entries = read_zip_entries(path());
   EXPECT_EQ(entries.at("db/a.ldb"), std::string(100000, 'x'));
   EXPECT_EQ(entries.at("db/b.ldb"), "12345");
-  if (archive_test::have_tool("unzip")) {
-    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + path().string() + "'"), 0);
-  }
+  ASSERT_TRUE(test_support::tool_installed("unzip"));
+  EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + path().string() + "'"), 0);
 }
 
 TEST_F(ZipWriterTest, StreamedEntryGetsItsCrcAndSizesWrittenBack) {
@@ -139,9 +138,8 @@ TEST_F(ZipWriterTest, StreamedEntryGetsItsCrcAndSizesWrittenBack) {
   const auto entries = read_zip_entries(path());
   EXPECT_EQ(entries.at("big.txt"), text);
   EXPECT_EQ(entries.at("after.txt"), "after");
-  if (archive_test::have_tool("unzip")) {
-    EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + path().string() + "'"), 0);
-  }
+  ASSERT_TRUE(test_support::tool_installed("unzip"));
+  EXPECT_EQ(archive_test::run_shell("unzip -tqq '" + path().string() + "'"), 0);
 }
 
 TEST_F(ZipWriterTest, MoreThan65534EntriesSwitchToZip64EndRecords) {

@@ -15,7 +15,9 @@
 #include "crash/crash_capture.h"
 #include "crash/envelope.h"
 #include "crash/reporting.h"
+#include "tests/support/deliberate_crash.h"
 #include "tests/support/report_endpoint.h"
+#include "support/tools.h"
 
 extern char** environ;
 
@@ -41,6 +43,7 @@ const bool kPlayedARole = [] {
     auto guard = init_crash_reporting(&error);
     if (!guard) _exit(3);
     add_breadcrumb({{"message", "about to crash"}});
+    test_support::install_deliberate_crash_hook();
     start_crash_dump_capture(nullptr);  // STOWMARK_TEST_CRASH ends the process in here
     _exit(4);
   }
@@ -159,6 +162,7 @@ TEST_F(CrashDump, SegfaultIsDumpedByTheCompanionAndReported) {
   const fs::path dump =
       fs::temp_directory_path() / ("stowmark-crash-" + std::to_string(getpid()) + ".dmp");
   { std::ofstream(dump, std::ios::binary) << got.minidump; }
+  ASSERT_TRUE(test_support::tool_installed("lldb"));
   const std::string report =
       run_and_capture("lldb --batch -c '" + dump.string() + "' -o 'thread backtrace' 2>&1");
   fs::remove(dump);

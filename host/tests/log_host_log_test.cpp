@@ -70,6 +70,22 @@ TEST(LogFormat, LineCarriesLocalTimeColouredLevelTagAndMessage) {
   }
 }
 
+TEST(LogFormat, ControlCharactersInMessagesAreWrittenOut) {
+  const struct {
+    std::string message;
+    std::string written;
+  } cases[] = {
+      {"a\nb", "a\\nb"},
+      {"a\r\nb", "a\\r\\nb"},
+      {"tab\there", "tab\\there"},
+      {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+      {std::string("nul\0bell\adel\x7f", 13), "nul\\x00bell\\x07del\\x7f"},
+      {"csi \xc2\x9b[2J", "csi \\xc2\\x9b[2J"},
+      {"kept: \u2192 \u00e9 \u00a0 \\n", "kept: \u2192 \u00e9 \u00a0 \\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escape_controls(c.message), c.written) << c.written;
+}
+
 TEST(LogFormat, ThresholdAndTargetFilter) {
   struct Case {
     Level level;
@@ -134,14 +150,6 @@ TEST(LogFile, SameSecondAppendsButOverLimitFileIsSetAside) {
   }
 }
 
-TEST(HostLog, FailsWhenTheFolderCannotBeCreated) {
-  TempDir dir;
-  { std::ofstream(dir.path() / "a-file") << "x"; }
-  std::string error;
-  EXPECT_FALSE(init_host_log(dir.path() / "a-file" / "logs", &error));
-  EXPECT_NE(error.find("log folder"), std::string::npos) << error;
-}
-
 // The line as it must appear on both outputs for a kept record.
 const std::regex kLine(
     R"(\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\.\d{3}\]\[\x1b\[(92mINFO|33mWARN|31mERROR)\x1b\[0m\]\[STOWMARK\] [^\n]*)");
@@ -151,6 +159,55 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// A data folder the app cannot write (here a file stands where the folders should be, which
+// stops root as well) must not stop the app: the log goes on on standard output alone.
+TEST(HostLog, WithoutItsFileTheLogGoesToStandardOutputAndSaysWhyOnce) {
+  TempDir dir;
+  { std::ofstream(dir.path() / "a-file") << "x"; }
+  std::string error;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(init_host_log(dir.path() / "a-file" / "logs", &error));
+  log_info("still logging");
+  const std::string out = testing::internal::GetCapturedStdout();
+  shutdown_host_log();
+  EXPECT_NE(error.find("log folder"), std::string::npos) << error;
+  EXPECT_EQ(host_log_file(), fs::path());
+  const auto lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  EXPECT_NE(lines[0].find("WARN\x1b[0m][STOWMARK] " + error + "; logging to standard output only"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("INFO\x1b[0m][STOWMARK] still logging"), std::string::npos) << lines[1];
+}
+
+// The page's log command hands over any text; it must not be able to add a line that looks
+// like one of the host's own.
+TEST(HostLog, PageMessagesCannotForgeLines) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(init_host_log(dir.path(), &error)) << error;
+  shell::ServiceRegistry registry;
+  register_log_service(registry);
+  const std::string forged =
+      "ok\r\n[2024-01-01][00:00:00.000][\x1b[31mERROR\x1b[0m][STOWMARK] forged\x1b[2K";
+  testing::internal::CaptureStdout();
+  registry.find("plugin:log|log")
+      ->handler(shell::IpcRequest{"plugin:log|log", {{"level", 3}, {"message", forged}}, {}, false},
+                [](shell::IpcResponse) {});
+  const std::string out = testing::internal::GetCapturedStdout();
+  const fs::path file = host_log_file();
+  shutdown_host_log();
+  for (const std::string& text : {read_file(file), out}) {
+    const auto lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_TRUE(std::regex_match(lines[0], kLine)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(
+        "INFO\x1b[0m][STOWMARK] ok\\r\\n[2024-01-01][00:00:00.000][\\x1b[31mERROR\\x1b[0m]"
+        "[STOWMARK] forged\\x1b[2K"))
+        << lines[0];
+  }
 }
 
 TEST(HostLog, PageAndHostRecordsReachBothOutputsFiltered) {

@@ -51,6 +51,8 @@ TEST_F(OpenSomething, RefusesEverythingElse) {
       "logs/",                                               // relative
       "https://example.com/",                                // an address
       "file://" + (data / "logs").string(),
+      // Judged whole it climbs out; the opener would stop at the NUL and open "logs".
+      (data / "logs").string() + std::string("\0/../../elsewhere/secret", 24),
   };
   for (const std::string& path : refused) {
     EXPECT_FALSE(openable_folder(data, path)) << path;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 TEST(Opener, AcceptsOnlyWebMailAndPhoneAddresses) {
   struct Case {
-    const char* address;
+    std::string address;
     bool allowed;
   };
   const Case cases[] = {
@@ -38,9 +38,21 @@ TEST(Opener, AcceptsOnlyWebMailAndPhoneAddresses) {
       {"HTTPS://example.com", false},
       {"smb://server/share", false},
       {"--help https://example.com", false},
+      {std::string("https://example.com/\0 --x", 25), false},  // the opener would stop at the NUL
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(shell_open_allowed(c.address), c.allowed) << c.address;
+}
+
+// Links, window.open and the page's open call all pass through this check; a long address
+// once exhausted the stack in it and took the whole app down.
+TEST(Opener, LongAddressesAreJudgedLikeShortOnes) {
+  const std::string tail(200000, 'a');
+  EXPECT_TRUE(shell_open_allowed("https://example.com/" + tail));
+  EXPECT_TRUE(shell_open_allowed("mailto:" + tail));
+  EXPECT_FALSE(shell_open_allowed("file:///" + tail));
+  EXPECT_FALSE(shell_open_allowed("https://-" + tail));
+  EXPECT_FALSE(shell_open_allowed("https://a\n" + tail));
 }
 
 // A stand-in xdg-open on PATH records the arguments it gets.

@@ -13,6 +13,7 @@
 #include "handle.h"
 #include "runtime/worker_pool.h"
 #include "tests/support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace stowmark {
 namespace {
@@ -78,14 +79,18 @@ TEST(SessionTask, EachRunGetsItsOwnIdentifierAndFolder) {
 }
 
 TEST(SessionTask, ReadOnlyDataFolderStillGivesIdentifier) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDir dir;
   std::filesystem::permissions(
       dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  SessionSlot slot;
-  Session::initialize(slot, dir.path());
-  EXPECT_FALSE(slot.uuid(0ms).empty());
-  EXPECT_FALSE(std::filesystem::exists(dir / "Sessions"));
+  EXPECT_TRUE(test_support::run_unprivileged(
+      [&]() -> std::string {
+        SessionSlot slot;
+        Session::initialize(slot, dir.path());
+        if (slot.uuid(0ms).empty()) return "no identifier";
+        if (std::filesystem::exists(dir / "Sessions")) return "a Sessions folder was made";
+        return "";
+      },
+      {dir.path()}));
 }
 
 TEST(SessionTask, SessionFileFailureStillGivesIdentifier) {

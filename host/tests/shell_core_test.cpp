@@ -2,10 +2,13 @@
 // built-in configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "commands/args.h"
 #include "commands/command_table.h"
 #include "config.h"
@@ -105,6 +108,24 @@ TEST(Capabilities, AllowsOnlyTheGrantedOperations) {
   EXPECT_FALSE(operation_allowed("shell", "execute"));
   EXPECT_FALSE(operation_allowed("process", "spawn"));
   EXPECT_FALSE(operation_allowed("unknown", "read_file"));
+}
+
+// The page is granted exactly what the shell installs. A grant of an operation nobody
+// installed would silently open whatever is installed under that name later; an installed
+// operation left out of the grants could never be called.
+TEST(Capabilities, GrantExactlyTheInstalledOperations) {
+  stowmark::shell::ServiceRegistry registry;
+  stowmark::get_app_builder(registry);
+  const std::vector<std::string> granted = stowmark::shell::granted_operations();
+  const std::vector<std::string> installed = registry.names();
+  std::vector<std::string> not_installed, not_granted;
+  std::set_difference(granted.begin(), granted.end(), installed.begin(), installed.end(),
+                      std::back_inserter(not_installed));
+  std::set_difference(installed.begin(), installed.end(), granted.begin(), granted.end(),
+                      std::back_inserter(not_granted));
+  EXPECT_EQ(not_installed, std::vector<std::string>{}) << "granted but not installed";
+  EXPECT_EQ(not_granted, std::vector<std::string>{}) << "installed but not granted";
+  EXPECT_GT(installed.size(), 50u);
 }
 
 TEST(ServiceNames, SplitsPluginNames) {

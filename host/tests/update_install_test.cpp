@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "net/http.h"
 #include "shell/ipc.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "update/updater.h"
 #include "update/updater_service.h"
 #include "update_signing.h"
+#include "support/unprivileged.h"
 
 namespace stowmark::update {
 namespace {
@@ -213,6 +215,30 @@ TEST_F(UpdaterServiceTest, RefusedDownloadsLeaveTheProgramUntouched) {
   }
 }
 
+// The program is a far bigger download than the documents the host fetches, so it has its own
+// limit: above the general one, and enforced like it.
+TEST_F(UpdaterServiceTest, TheProgramDownloadHasItsOwnLimit) {
+  artefact += std::string(net::kMaxResponseBody, '#');
+  offer_update(signer.sign(artefact));
+  server.respond("/download/stowmark-1.0.9", {200, "application/octet-stream", artefact});
+  auto limited = config();
+  limited.max_download = artefact.size() - 1;
+  install_service(limited);
+  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+  const auto refused = call("download_and_install");
+  ASSERT_EQ(refused.kind, shell::IpcResponse::Kind::Error);
+  EXPECT_NE(refused.error.find("larger than the limit"), std::string::npos) << refused.error;
+  EXPECT_EQ(read_text(program), kOldProgram);
+  EXPECT_EQ(folder_entries(program.parent_path()), kOnlyProgram);
+
+  registry = shell::ServiceRegistry();
+  install_service(config());
+  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+  const auto installed = call("download_and_install");
+  ASSERT_EQ(installed.kind, shell::IpcResponse::Kind::Json) << installed.error;
+  EXPECT_EQ(read_text(program), artefact);
+}
+
 TEST_F(UpdaterServiceTest, NoUpdateAnswersNull) {
   json same_version = {{"version", "1.0.8"}, {"url", "u"}, {"signature", "s"}};
   const struct {
@@ -254,16 +280,20 @@ TEST_F(UpdaterServiceTest, WithoutAUsableKeyTheCheckFails) {
 }
 
 TEST_F(UpdaterServiceTest, ReadOnlyInstallationCannotUpdateItself) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
   install_service(config());
   ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
   fs::permissions(program.parent_path(), fs::perms(0555));
-  const auto refused = call("download_and_install");
+  EXPECT_TRUE(test_support::run_unprivileged(
+      [&]() -> std::string {
+        const auto refused = call("download_and_install");
+        if (refused.kind != shell::IpcResponse::Kind::Error) return "the installation went ahead";
+        if (refused.error.find("cannot update itself") == std::string::npos) return refused.error;
+        if (!events.empty()) return "progress was reported";
+        return "";
+      },
+      {dir.path()}));
   fs::permissions(program.parent_path(), fs::perms(0755));
-  ASSERT_EQ(refused.kind, shell::IpcResponse::Kind::Error);
-  EXPECT_NE(refused.error.find("cannot update itself"), std::string::npos) << refused.error;
   EXPECT_EQ(artefact_requests(), 0u);  // refused before downloading anything
-  EXPECT_TRUE(events.empty());
   EXPECT_EQ(read_text(program), kOldProgram);
 }
 

@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "update/signature.h"
 #include "update_signing.h"
+#include "support/tools.h"
 
 namespace stowmark::update {
 namespace {
@@ -171,14 +172,12 @@ TEST(UpdateSignatureVerification, TrustedCommentIsBoundByTheGlobalSignature) {
   EXPECT_FALSE(verify_file(key, parse_signature(file).value(), "/nonexistent/artefact").ok());
 }
 
-// The command-line signing tool, where installed, checks that our reading of its formats
-// matches its own in both directions.
+// The command-line signing tool checks that our reading of its formats matches its own in
+// both directions.
 class UpdateSignatureWithTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v minisign >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "the minisign tool is not installed";
-    }
+    ASSERT_TRUE(test_support::tool_installed("minisign"));
     ASSERT_EQ(run("minisign -G -W -p " + (dir / "key.pub").string() + " -s " +
                   (dir / "key.sec").string()),
               0);

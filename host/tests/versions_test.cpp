@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "net/http.h"
 #include "tests/support/local_http_server.h"
 
 namespace stowmark {
@@ -93,7 +94,12 @@ TEST(VersionsFetch, BodyThatCannotBeReadAsTextIsReadFailure) {
   cut_short.truncate_body_at = 20;
   server.respond("/cut.json", cut_short);
   server.respond("/binary.json", {200, "application/json", "{\"windows\": \"\xff\xfe\"}"});
-  for (const char* path : {"/cut.json", "/binary.json"}) {
+  // A document padded past the body limit is not read to the end.
+  LocalHttpServer::Response huge{200, "application/json",
+                                 kDocument + std::string(net::kMaxResponseBody, ' ')};
+  huge.announce_length = false;
+  server.respond("/huge.json", huge);
+  for (const char* path : {"/cut.json", "/binary.json", "/huge.json"}) {
     const VersionsResult result = get_bedrock_windows_versions(server.url(path));
     EXPECT_FALSE(result.ok) << path;
     EXPECT_THAT(result.error, StartsWith("Failed to read Minecraft versions: ")) << path;

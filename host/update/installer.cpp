@@ -100,7 +100,7 @@ void StagedFile::discard() {
 
 Result<StagedFile> download_beside(const std::string& url, const fs::path& folder,
                                    const DownloadListener& listener,
-                                   std::chrono::milliseconds timeout) {
+                                   std::chrono::milliseconds timeout, uint64_t max_bytes) {
   using R = Result<StagedFile>;
   std::string pattern = (folder / ".stowmark-update-XXXXXX").string();
   FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -119,6 +119,7 @@ Result<StagedFile> download_beside(const std::string& url, const fs::path& folde
   net::HttpRequest request;
   request.url = url;
   request.timeout = timeout;
+  request.max_body = max_bytes;
   request.on_headers = [&](long code, int64_t length) {
     status = code;
     announced = length;

@@ -51,11 +51,15 @@ struct DownloadListener {
   std::function<void()> finished;
 };
 
-// Downloads `url` into a new temporary file in `folder`. HTTP errors, transport errors and
-// transfers shorter than announced are refused.
+// The largest program download accepted: the program is far larger than the documents the
+// host fetches (net::kMaxResponseBody), but a server must not fill the disk either.
+inline constexpr uint64_t kMaxUpdateDownload = uint64_t{512} << 20;
+
+// Downloads `url` into a new temporary file in `folder`. HTTP errors, transport errors,
+// transfers shorter than announced and bodies over `max_bytes` are refused.
 Result<StagedFile> download_beside(const std::string& url, const std::filesystem::path& folder,
                                    const DownloadListener& listener,
-                                   std::chrono::milliseconds timeout);
+                                   std::chrono::milliseconds timeout, uint64_t max_bytes);
 
 // Makes the staged file executable (0755) and renames it over `target`.
 Status replace_program(StagedFile& staged, const std::filesystem::path& target);

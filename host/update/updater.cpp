@@ -84,7 +84,8 @@ Status Updater::download(const DownloadListener& listener) {
   std::error_code ec;
   const auto folder = std::filesystem::canonical(target, ec).parent_path();
   if (ec) return Status::fail("cannot find the installed program " + target.string());
-  auto staged = download_beside(offer->url, folder, listener, config_.download_timeout);
+  auto staged =
+      download_beside(offer->url, folder, listener, config_.download_timeout, config_.max_download);
   if (!staged.ok()) return Status::fail(staged.error());
   if (auto verified = verify_file(key.value(), signature.value(), staged.value().path());
       !verified.ok()) {

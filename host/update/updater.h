@@ -24,6 +24,7 @@ struct UpdaterConfig {
   std::string arch;
   std::chrono::milliseconds check_timeout{10000};
   std::chrono::milliseconds download_timeout{std::chrono::minutes(10)};
+  uint64_t max_download = kMaxUpdateDownload;
 };
 
 // The build's settings: update address, public key, this version and processor.

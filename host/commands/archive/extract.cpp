@@ -1,21 +1,24 @@
 // Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`).
 //
-// One pass over the headers plans every entry (litter, renaming, safety); the folders are
-// then created in entry order on the calling thread, and the files are written by a few
-// threads, each with its own reader on the archive, taking entries in archive order. Of
-// several entries that land on the same file, only the last is written: the result a
-// sequential extraction would leave.
-#include "io/write_all.h"
+// One pass over the headers plans every entry (litter, renaming, safety) and sums the
+// declared sizes, which must fit the free space; the folders are then created in entry order
+// on the calling thread, and the files are written by a few threads, each with its own reader
+// on the archive, taking entries in archive order. Of several entries that land on the same
+// file, only the last is written: the result a sequential extraction would leave.
 #include "commands/archive/extract.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +26,7 @@
 #include "commands/archive/names.h"
 #include "commands/archive/report.h"
 #include "commands/archive/zip_reader.h"
+#include "io/write_all.h"
 
 namespace stowmark::commands {
 namespace archive {
@@ -35,7 +39,8 @@ struct Planned {
   size_t index = 0;
   fs::path out;
   bool folder = false;
-  uint64_t size = 0;
+  uint64_t size = 0;        // as declared in the archive's directory
+  bool size_known = false;  // false: the directory gave no size, so none is enforced
   bool parent_ok = true;
 };
 
@@ -47,28 +52,75 @@ constexpr uint64_t kProgressStep = uint64_t{1} << 20;
 
 using io::write_all;
 
+// Failures that say the disk (or the user's quota, or the file-size limit) is full: no later
+// entry would fare better, so the extraction stops.
+bool is_out_of_space(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+bool is_folder(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates folders level by level, noting each one it made, so that a stopped extraction can
+// remove exactly those.
 class FolderMaker {
  public:
-  // Creates `folder` with its missing parents; the error text when that fails.
-  std::optional<std::string> make(const fs::path& folder) {
+  // Creates `folder` with its missing parents; 0, or the errno of the level that failed.
+  int make(const fs::path& folder) {
     const std::string key = folder.string();
-    if (made_.count(key) != 0) return std::nullopt;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return ec.message();
-    made_.insert(key);
-    return std::nullopt;
+    if (ready_.count(key) != 0) return 0;
+    std::vector<fs::path> missing;  // deepest first
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+      struct stat st {};
+      if (::stat(at.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+        break;
+      }
+      if (errno != ENOENT) return errno;
+      missing.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+      if (::mkdir(level->c_str(), 0777) == 0) {
+        created_.push_back(*level);
+      } else if (errno != EEXIST || !is_folder(*level)) {  // made meanwhile by someone else: fine
+        return errno;
+      }
+    }
+    ready_.insert(key);
+    return 0;
   }
 
+  // Shallowest first, in the order they were made.
+  const std::vector<fs::path>& created() const { return created_; }
+
  private:
-  std::unordered_set<std::string> made_;
+  std::unordered_set<std::string> ready_;
+  std::vector<fs::path> created_;
 };
+
+// Bytes free at `target`, asked at its nearest existing folder.
+std::optional<uint64_t> free_space_at(const fs::path& target, const ExtractSettings& settings) {
+  fs::path folder = target;
+  while (!folder.empty() && !is_folder(folder) && folder != folder.parent_path()) {
+    folder = folder.parent_path();
+  }
+  if (folder.empty()) folder = ".";
+  if (settings.free_space) return settings.free_space(folder);
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
 
 class FileWriters {
  public:
   FileWriters(const fs::path& archive_path, const std::vector<const Planned*>& files,
               const ExtractSettings& settings, uint64_t total)
-      : archive_path_(archive_path), files_(files), settings_(settings), total_(total) {}
+      : archive_path_(archive_path),
+        files_(files),
+        settings_(settings),
+        total_(total),
+        created_(files.size(), 0) {}
 
   // True when every file was written.
   bool run(size_t threads) {
@@ -77,6 +129,18 @@ class FileWriters {
     work();
     for (auto& helper : helpers) helper.join();
     return !failed_.load();
+  }
+
+  // True when a write found the disk full; the writers then stopped.
+  bool out_of_space() const { return out_of_space_.load(); }
+
+  // The files this run created (not the ones it overwrote); call after run().
+  std::vector<fs::path> created_files() const {
+    std::vector<fs::path> created;
+    for (size_t k = 0; k < files_.size(); ++k) {
+      if (created_[k]) created.push_back(files_[k]->out);
+    }
+    return created;
   }
 
  private:
@@ -90,7 +154,7 @@ class FileWriters {
     }
     ZipEntryInfo info;
     bool positioned = false;
-    while (true) {
+    while (!out_of_space_.load()) {
       const size_t k = next_.fetch_add(1);
       if (k >= files_.size()) return;
       const Planned& file = *files_[k];
@@ -105,23 +169,45 @@ class FileWriters {
         }
         positioned = true;
       }
-      if (!extract_file(*reader, file)) failed_ = true;
+      if (!extract_file(*reader, file, created_[k])) failed_ = true;
     }
   }
 
-  bool extract_file(ZipReader& reader, const Planned& file) {
+  // Creates the file, noting whether it is new (an existing one is overwritten, never
+  // counted as ours); the descriptor, or -1 with errno set.
+  static int create(const std::string& out, char& created) {
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      created = 1;
+    } else if (errno == EEXIST) {
+      fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    return fd;
+  }
+
+  bool extract_file(ZipReader& reader, const Planned& file, char& created) {
     if (!file.parent_ok) return false;  // reported when the parent could not be made
     const std::string out = file.out.string();
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = create(out, created);
     if (fd < 0) {
+      if (is_out_of_space(errno)) out_of_space_ = true;
       print_err("Error creating file " + out + ": " + std::strerror(errno));
       return false;
     }
     int write_errno = 0;
+    bool overran = false, stopped = false;
     std::string error;
     uint64_t reported = 0, written = 0;
     bool ok = reader.read_data(
         [&](const void* data, size_t size) {
+          if (out_of_space_.load()) {  // another writer found the disk full
+            stopped = true;
+            return false;
+          }
+          if (file.size_known && size > file.size - written) {
+            overran = true;
+            return false;
+          }
           if (!write_all(fd, data, size)) {
             write_errno = errno;
             return false;
@@ -139,7 +225,11 @@ class FileWriters {
       ok = false;
     }
     if (!ok) {
-      const std::string reason = write_errno != 0 ? std::strerror(write_errno) : error;
+      if (is_out_of_space(write_errno)) out_of_space_ = true;
+      if (stopped) return false;  // not this entry's failure
+      const std::string reason = overran            ? "more data than the archive declares"
+                                 : write_errno != 0 ? std::strerror(write_errno)
+                                                    : error;
       print_err("Error copying file " + out + ": " + reason);
       return false;
     }
@@ -158,11 +248,20 @@ class FileWriters {
   const std::vector<const Planned*>& files_;
   const ExtractSettings& settings_;
   const uint64_t total_;
+  std::vector<char> created_;  // per file; each slot is touched by the one thread that claims it
   std::atomic<size_t> next_{0};
   std::atomic<bool> failed_{false};
+  std::atomic<bool> out_of_space_{false};
   std::mutex progress_mutex_;
   uint64_t done_ = 0;
 };
+
+// Removes what a stopped extraction created: its files, then its folders deepest first.
+// rmdir leaves a folder that is not empty, so nothing that was there before can go with it.
+void remove_created(const std::vector<fs::path>& files, const std::vector<fs::path>& folders) {
+  for (const auto& file : files) ::unlink(file.c_str());
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) ::rmdir(folder->c_str());
+}
 
 }  // namespace
 
@@ -227,24 +326,10 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     if (planned.out.filename().empty()) planned.out = planned.out.parent_path();  // "dir/"
     planned.folder = info.folder;
     planned.size = info.size > 0 ? static_cast<uint64_t>(info.size) : 0;
+    planned.size_known = info.size >= 0;
     plan.push_back(std::move(planned));
   }
   reader.reset();
-
-  // Folders, and the parents of files, in entry order.
-  FolderMaker folders;
-  for (Planned& entry : plan) {
-    if (entry.folder) {
-      if (auto failure = folders.make(entry.out)) {
-        print_err("Error creating directory " + entry.out.string() + ": " + *failure);
-        ok = false;
-      }
-    } else if (auto failure = folders.make(entry.out.parent_path())) {
-      print_err("Error creating parent directory " + entry.out.parent_path().string() + ": " +
-                *failure);
-      entry.parent_ok = false;
-    }
-  }
 
   // Files: the last entry for each output path.
   std::vector<std::string> keys(plan.size());
@@ -259,15 +344,53 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   for (size_t i = 0; i < plan.size(); ++i) {
     if (plan[i].folder || last_for_path[keys[i]] != i) continue;
     files.push_back(&plan[i]);
-    total += plan[i].size;
+    total = plan[i].size > UINT64_MAX - total ? UINT64_MAX : total + plan[i].size;
   }
-  if (!files.empty()) {
+
+  // Room for all of it, before anything is written.
+  if (const auto free = free_space_at(target, settings); free && total > *free) {
+    print_err("Not enough free space to extract " + archive_name + " into " + target.string() +
+              ": its files take " + std::to_string(total) + " bytes, " + std::to_string(*free) +
+              " are free");
+    return false;
+  }
+
+  // Folders, and the parents of files, in entry order.
+  FolderMaker folders;
+  bool out_of_space = false;
+  for (Planned& entry : plan) {
+    const fs::path folder = entry.folder ? entry.out : entry.out.parent_path();
+    const int err = folders.make(folder);
+    if (err == 0) continue;
+    if (entry.folder) {
+      print_err("Error creating directory " + folder.string() + ": " + std::strerror(err));
+      ok = false;
+    } else {
+      print_err("Error creating parent directory " + folder.string() + ": " + std::strerror(err));
+      entry.parent_ok = false;
+    }
+    if (is_out_of_space(err)) {
+      out_of_space = true;
+      break;
+    }
+  }
+
+  std::vector<fs::path> created_files;
+  if (!out_of_space && !files.empty()) {
     size_t threads = settings.threads != 0 ? settings.threads
                                            : std::max(1u, std::thread::hardware_concurrency());
     if (files.size() < kMinFilesForThreads && total < kMinBytesForThreads) threads = 1;
     threads = std::min(threads, files.size());
     FileWriters writers(file_path, files, settings, total);
     if (!writers.run(threads)) ok = false;
+    out_of_space = writers.out_of_space();
+    created_files = writers.created_files();
+  }
+  if (out_of_space) {
+    print_err("Extraction of " + archive_name +
+              " stopped: the disk is full; removing what it wrote");
+    remove_created(created_files, folders.created());
+    return false;  // the archive stays: it is all that is left of its content
   }
 
   if (options.delete_file && ::unlink(archive_name.c_str()) != 0) {

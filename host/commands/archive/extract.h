@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "commands/archive/archive.h"
@@ -14,8 +17,20 @@ struct ExtractSettings {
   Progress progress;
   // Threads writing files; 0 means one per processor.
   size_t threads = 0;
+  // Bytes free for new files on the file system that holds the existing folder given; nothing
+  // when that cannot be told. Empty: the system's answer (statvfs). Tests put in a small disk.
+  std::function<std::optional<uint64_t>(const std::filesystem::path& folder)> free_space;
 };
 
+// Guards against archives that would fill the disk ("bombs"):
+// - Before anything is written, the declared (uncompressed) sizes of the files to write are
+//   summed and compared with the free space at the target; when they do not fit, nothing is
+//   written and the result is false.
+// - An entry whose data runs past its declared size is cut off there and fails, so the sum
+//   above bounds what is written.
+// - When a write fails for lack of room (ENOSPC, EDQUOT, EFBIG) the extraction stops, removes
+//   the files and folders it created (never one that existed before it started; a file it
+//   overwrote stays), keeps the archive even with `delete_file`, and returns false.
 bool extract_archive(const std::filesystem::path& file_path, const std::filesystem::path& target,
                      const ExtractOptions& options, const ExtractSettings& settings);
 

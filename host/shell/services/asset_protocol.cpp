@@ -108,7 +108,7 @@ std::string asset_url_path(const std::string& uri) {
     path += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
-  if (path.empty() || path.find('\0') != std::string::npos) return {};
+  if (path.empty() || holds_nul(path)) return {};
   return path.front() == '/' ? path : "/" + path;
 }
 

@@ -117,6 +117,10 @@ void run_chooser(const IpcRequest& request, IpcReply reply, bool save) {
   if (!default_path) {
     return reply(IpcResponse::fail(invalid_args(request, "defaultPath", "expected a string")));
   }
+  if (holds_nul(*default_path)) {
+    return reply(IpcResponse::fail(
+        invalid_args(request, "defaultPath", "the path contains a NUL character")));
+  }
   if (!directory || !multiple) {
     return reply(IpcResponse::fail(invalid_args(request, "options", "expected booleans")));
   }

@@ -218,7 +218,7 @@ class FsService {
                   Follow follow) const {
     const auto raw = string_arg(request, key);
     if (!raw || raw->empty()) return {{}, invalid_args(request, key, "expected a non-empty path")};
-    if (raw->find('\0') != std::string::npos) {
+    if (holds_nul(*raw)) {
       return {{}, invalid_args(request, key, "the path contains a NUL character")};
     }
     fs::path path(*raw);

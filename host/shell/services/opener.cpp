@@ -2,9 +2,11 @@
 
 #include <glib.h>
 
-#include <regex>
+#include <array>
+#include <string_view>
 #include <vector>
 
+#include "shell/path_grants.h"
 #include "shell/services/args.h"
 
 namespace stowmark::shell::services {
@@ -30,8 +32,21 @@ bool spawn_detached(std::vector<std::string> argv, std::string& error, bool& not
 }  // namespace
 
 bool shell_open_allowed(const std::string& address) {
-  static const std::regex pattern(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-  return std::regex_search(address, pattern);
+  // The opener's argument ends at a NUL, so the address it got would not be the one judged.
+  if (holds_nul(address)) return false;
+  // A plain prefix check: a backtracking pattern overflowed the stack on long addresses.
+  static constexpr std::array<std::string_view, 4> kSchemes = {"https://", "http://",
+                                                               "mailto:", "tel:"};
+  const auto is_word = [](char c) {  // ASCII only, whatever the locale
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (const std::string_view scheme : kSchemes) {
+    if (!address.starts_with(scheme)) continue;
+    // A word character, then at least one more character that is not a line break.
+    const std::string_view rest = std::string_view(address).substr(scheme.size());
+    return rest.size() >= 2 && is_word(rest[0]) && rest[1] != '\n' && rest[1] != '\r';
+  }
+  return false;
 }
 
 std::string open_with_default_handler(const std::string& address) {

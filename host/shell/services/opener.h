@@ -7,7 +7,8 @@
 
 namespace stowmark::shell::services {
 
-// True for addresses the opener accepts: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+".
+// True for addresses the opener accepts: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+", without
+// a NUL byte. Checked by prefix, not by a pattern engine, so any length is safe.
 // Also used by the navigation policy for clicked external links.
 bool shell_open_allowed(const std::string& address);
 

@@ -187,7 +187,9 @@ void LocalHttpServer::answer(int client) {
   std::string head =
       "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
   head += "Content-Type: " + response.content_type + "\r\n";
-  head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  if (response.announce_length) {
+    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  }
   head += "Connection: close\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "\r\n";

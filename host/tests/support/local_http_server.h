@@ -36,6 +36,9 @@ class LocalHttpServer {
     // Send the status line and headers announcing `body`, then only this many body bytes
     // before closing: a transfer cut short after the response started.
     std::optional<size_t> truncate_body_at;
+    // False leaves Content-Length out: the body then ends when the connection closes, so the
+    // client cannot know its size in advance.
+    bool announce_length = true;
   };
 
   using Handler = std::function<Response(const Request&)>;
