@@ -11,6 +11,3 @@ export const AppRoutes = Object.freeze({
     PACKAGE: "/project/package/",
   }),
 } as const);
-
-export type ProjectRoute = (typeof AppRoutes.PROJECT)[keyof typeof AppRoutes.PROJECT];
-export type AppRoute = typeof AppRoutes.HOME | ProjectRoute;

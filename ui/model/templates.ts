@@ -24,7 +24,8 @@ export type DeepReadonly<T> = T extends (infer U)[]
       ? { readonly [K in keyof T]: DeepReadonly<T[K]> }
       : T;
 
-function deepFreeze<T>(value: T): DeepReadonly<T> {
+/** Freezes the value and everything it holds, so a change anywhere in it throws. */
+export function deepFreeze<T>(value: T): DeepReadonly<T> {
   if (value && typeof value === "object" && !Object.isFrozen(value)) {
     for (const member of Object.values(value)) deepFreeze(member);
     Object.freeze(value);

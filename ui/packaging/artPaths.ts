@@ -2,9 +2,9 @@
 // come from imported archives and skins.json, so they are untrusted: a path with a ".."
 // component is refused, a relative path is taken inside the project's output root, and an
 // absolute path only when it already lies there (where the app itself writes its files).
-import { isStrictlyInside } from "../../model/safePaths";
-import { isAbsolute, join, normalize } from "../../shell/path";
-import { projectFolder } from "../../services/dataPaths";
+import { isStrictlyInside } from "../model/safePaths";
+import { isAbsolute, join, normalize } from "../shell/path";
+import { projectFolder } from "../services/dataPaths";
 
 export const DEFAULT_PARTNER_ART_NAME = "defaultPartnerArt.jpg";
 

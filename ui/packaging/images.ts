@@ -112,6 +112,14 @@ export async function convertPsdToJpeg(file: File, quality = JPEG_QUALITY): Prom
   return new File([blob], psdNameToJpeg(file.name), { type: "image/jpeg" });
 }
 
+const JPEG_SIGNATURE = [0xff, 0xd8, 0xff];
+
+/** Whether the bytes are a JPEG, whatever the file's name says. */
+export async function hasJpegBytes(file: Blob): Promise<boolean> {
+  const head = new Uint8Array(await file.slice(0, JPEG_SIGNATURE.length).arrayBuffer());
+  return JPEG_SIGNATURE.every((byte, i) => head[i] === byte);
+}
+
 /** Picks the encoding of a redraw: the one asked for, else the art file's own, else PNG. */
 export function redrawMimeType(art: Pick<ArtImage, "file">, mimeType?: string): string {
   return mimeType || art.file?.type || "image/png";

@@ -1,6 +1,7 @@
 // The configured authors and URL, written into every manifest's metadata before packaging.
-import type { ManifestMetadata, PackManifest, Project, WorldContainer } from "../../model/types";
-import { mergeAuthors, type AuthorsMode } from "../../packaging/packFormats";
+import type { ManifestMetadata, Project } from "../model/types";
+import { mergeAuthors, type AuthorsMode } from "./packFormats";
+import { manifestAt, patchOf, type ManifestChange, type PackSlot, type ProjectPatch } from "./projectPatch";
 
 export interface AuthorSettings {
   authors: string[];
@@ -15,26 +16,30 @@ function withAuthors(metadata: ManifestMetadata, settings: AuthorSettings): Mani
   return next;
 }
 
-/** Only manifests that already carry metadata get authors, unless `always`. */
-function apply(manifest: PackManifest | undefined, settings: AuthorSettings, always = false, productType?: string): void {
-  if (!manifest || (!manifest.metadata && !always)) return;
-  const next = withAuthors(manifest.metadata ?? {}, settings);
-  if (productType) next.product_type = productType;
-  manifest.metadata = next;
-}
+/** Where the authors go: world and dynamic-world manifests and the skin pack's only where they
+ *  already carry metadata; the texture pack's and the add-on's always, the add-on's marked. */
+const TARGETS: ReadonlyArray<{ slot: PackSlot; always: boolean; productType?: string }> = [
+  ...(["worldPack", "dynamicWorldPack"] as const).flatMap((container) =>
+    (["world", "resourcePack", "behaviorPack"] as const).map((member) => ({
+      slot: `${container}.${member}` as const,
+      always: false,
+    })),
+  ),
+  { slot: "skinPack", always: false },
+  { slot: "texturePack", always: true },
+  { slot: "addonPack.behaviorPack", always: true, productType: "addon" },
+  { slot: "addonPack.resourcePack", always: true, productType: "addon" },
+];
 
-function applyMap(container: WorldContainer | null, settings: AuthorSettings): void {
-  apply(container?.world?.manifest, settings);
-  apply(container?.resourcePack?.manifest, settings);
-  apply(container?.behaviorPack?.manifest, settings);
-}
-
-/** Changes the project record in place. */
-export function applyAuthorSettings(project: Project, settings: AuthorSettings): void {
-  applyMap(project.worldPack, settings);
-  applyMap(project.dynamicWorldPack, settings);
-  apply(project.skinPack?.manifest, settings);
-  apply(project.texturePack?.manifest, settings, true);
-  apply(project.addonPack?.behaviorPack?.manifest, settings, true, "addon");
-  apply(project.addonPack?.resourcePack?.manifest, settings, true, "addon");
+/** The manifests of `project` with the author settings written into their metadata. */
+export function authorSettingsPatch(project: Project, settings: AuthorSettings): ProjectPatch {
+  const manifests: ManifestChange[] = [];
+  for (const { slot, always, productType } of TARGETS) {
+    const manifest = manifestAt(project, slot);
+    if (!manifest || (!manifest.metadata && !always)) continue;
+    const metadata = withAuthors(manifest.metadata ?? {}, settings);
+    if (productType) metadata.product_type = productType;
+    manifests.push({ slot, before: manifest, after: { ...manifest, metadata } });
+  }
+  return patchOf({ manifests });
 }

@@ -1,7 +1,7 @@
 // The pack name a packaging run works with, and the texture pack's folder name.
-import { PackType } from "../../model/enums";
-import { getProjectNameFormatted } from "../../model/projectName";
-import type { Project } from "../../model/types";
+import { PackType } from "../model/enums";
+import { getProjectNameFormatted } from "../model/projectName";
+import type { Project } from "../model/types";
 
 /** A name of dots only would name no file or folder ("." / ".."), so it counts as none. */
 const usable = (name: string | undefined): string | undefined => (name && !/^\.+$/.test(name) ? name : undefined);

@@ -1,7 +1,13 @@
 import { readFileSync } from "node:fs";
+import { PNG } from "pngjs";
 import { describe, expect, it } from "vitest";
 import { layoutCoverage } from "../packaging/skinLayout";
-import { decodePng, renderSkinAssets, type RgbaImage } from "./skinImages";
+import { renderSkinAssets, type RgbaImage } from "./skinImages";
+
+function decodePng(bytes: Buffer): RgbaImage {
+  const png = PNG.sync.read(bytes);
+  return { width: png.width, height: png.height, data: new Uint8Array(png.data) };
+}
 
 const committed = (name: string): RgbaImage =>
   decodePng(readFileSync(new URL(`../../assets/images/${name}`, import.meta.url)));

@@ -214,11 +214,6 @@ export function encodePng(image: RgbaImage): Buffer {
   return PNG.sync.write(png, { colorType: 6 });
 }
 
-export function decodePng(bytes: Buffer): RgbaImage {
-  const png = PNG.sync.read(bytes);
-  return { width: png.width, height: png.height, data: new Uint8Array(png.data) };
-}
-
 /** Every built-in skin image by its asset file name. */
 export function renderSkinAssets(): ReadonlyMap<string, RgbaImage> {
   const assets = new Map<string, RgbaImage>();

@@ -22,17 +22,6 @@ export interface AnalyticsEvents {
 
 export type AnalyticsEventName = keyof AnalyticsEvents;
 
-export const ANALYTICS_EVENTS: { readonly [N in AnalyticsEventName]: N } = {
-  language: "language",
-  deleteProjectEveryTime: "deleteProjectEveryTime",
-  debugMode: "debugMode",
-  defaultPartnerArt: "defaultPartnerArt",
-  autoImportPackIcon: "autoImportPackIcon",
-  autoImportFile: "autoImportFile",
-  animatedLayout: "animatedLayout",
-  exportedPackagedType: "exportedPackagedType",
-};
-
 export interface AnalyticsEvent<N extends AnalyticsEventName = AnalyticsEventName> {
   name: N;
   value: AnalyticsEvents[N];

@@ -15,7 +15,6 @@ export const RESTART_DELAY_MS = 5000;
 export const ERROR_CONTEXTS = {
   renderFallback: "[ErrorFallback] Render error",
   boundaryCaught: "[ErrorHandler] Boundary caught",
-  globalErrorPage: "[GlobalError] Unhandled exception",
   uncaughtError: "[GlobalErrorHandler] Unhandled error",
   unhandledRejection: "[GlobalErrorHandler] Unhandled promise rejection",
 } as const;
@@ -67,11 +66,6 @@ export function onRenderFallback(err: unknown): void {
 /** The boundary caught an error thrown while rendering: the UI is broken, so restart. */
 export function onBoundaryCaught(err: unknown): void {
   handleUIError(ERROR_CONTEXTS.boundaryCaught, err, true);
-}
-
-/** The global error page is shown. */
-export function onGlobalErrorPage(err: unknown): void {
-  handleUIError(ERROR_CONTEXTS.globalErrorPage, err);
 }
 
 // =============================================================================================

@@ -79,9 +79,6 @@ export const remove = (path: string, o: FsOptions & { recursive?: boolean } = {}
 export const rename = (oldPath: string, newPath: string, o: FsOptions = {}) =>
   fsCall<null>("rename", { oldPath, newPath, ...o });
 
-export const copyFile = (fromPath: string, toPath: string, o: FsOptions = {}) =>
-  fsCall<null>("copy_file", { fromPath, toPath, ...o });
-
 /** A file opened for writing on the host; write pieces, then close. */
 export class FileHandle {
   constructor(readonly rid: number) {}

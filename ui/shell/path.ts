@@ -3,7 +3,6 @@
 import { invoke } from "./core";
 
 export const sep = "/";
-export const delimiter = ":";
 
 const resolveDirectory = (directory: string) =>
   invoke<string>("plugin:path|resolve_directory", { directory });

@@ -10,11 +10,13 @@ import { createSessionSlice } from "./sessionSlice";
 import { createSettingsSlice } from "./settingsSlice";
 import { createSkinSlice } from "./skinSlice";
 import type { AppState } from "./storeTypes";
+import { createTextsSlice } from "./textsSlice";
 
 export const useAppStore = create<AppState>()((...store) => ({
   ...createSessionSlice(...store),
   ...createProjectSlice(...store),
   ...createEditingSlice(...store),
+  ...createTextsSlice(...store),
   ...createPackagingSlice(...store),
   ...createArtSlice(...store),
   ...createSettingsSlice(...store),

@@ -8,7 +8,7 @@ import { emptyArts } from "../model/templates";
 import { convertToJpg, convertToPng, downscaleImage, loadImage } from "../packaging/images";
 import { isShellApp } from "../shell/core";
 import { exists, remove } from "../shell/fs";
-import { deletablePath, namesDefaultPartnerArt, projectOutRoot } from "./art/artPaths";
+import { deletablePath, namesDefaultPartnerArt, projectOutRoot } from "../packaging/artPaths";
 import {
   allArtEntries,
   type ArtFilesInput,

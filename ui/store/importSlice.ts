@@ -1,12 +1,29 @@
-// The import slice: the import state and its setters. The reading, analysis and copying
-// actions come with the import module; until then they refuse.
+// The import slice: the import state and its setters, and the merge of an imported project into
+// the current one. The reading, analysis and copying actions come with the import module; until
+// then they refuse.
 import type { ZipReader } from "@zip.js/zip.js";
-import type { ImportTarget } from "../model/enums";
-import type { InitialAnalysis, PackAnalysis, PackRecord, Project, SkinPackRecord, WorldContainer } from "../model/types";
+import { CreationType, PackType, type ImportTarget } from "../model/enums";
+import { getPackTypeFromAnalysis } from "../model/packType";
+import type {
+  AnalysisArts,
+  ArtEntry,
+  InitialAnalysis,
+  PackAnalysis,
+  PackRecord,
+  Project,
+  ProjectArts,
+  SkinPackRecord,
+  WorldContainer,
+} from "../model/types";
+import { getSidebarSteps } from "../packaging/validation/sidebarSteps";
 import type { DirEntry, TreeEntry } from "../shell/fs";
 import { info } from "../services/logger";
+import type { ArtPatch, SingleArtKey } from "./art/artTypes";
+import { publishArts } from "./art/publish";
+import { iconPathForWorld, mergeImportedComponents } from "./import/componentMerge";
 import { freshImportState, type ImportFlags, type ImportState, type ImportStatus, type ImportStatuses } from "./importState";
 import { refuse } from "./notBuiltYet";
+import { stepPosition, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
 
 /** What the user chose: a folder listing or a file's bytes. */
@@ -71,7 +88,14 @@ export interface ImportSlice {
   setImportValue<K extends keyof ImportState>(name: K, value: ImportState[K]): void;
   resetImport(): void;
   getImportState(): ImportState;
+  /** The project that importing `imported` for `target` makes of the current one (not published). */
+  mergeImport(imported: Project, target: ImportTarget): Promise<Project>;
+  /** Publishes the current art set with the imported art taken in, and answers it. */
+  mergeArts(newArts: ProjectArts | AnalysisArts, target: Project): Promise<ProjectArts>;
 }
+
+/** The order in which imported single images replace the current ones. */
+const MERGED_SINGLE_ARTS = ["keyArt", "partnerArt", "panorama", "packIcon", "thumbnail", "worldIcon"] as const;
 
 const refusedRead = <T>(action: string): ImportResult<T> =>
   refuse(action, { response: null, error: true, error_message: `${action} is not available in this build yet` });
@@ -120,4 +144,72 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => ({
     set({ importState: freshImportState() });
   },
   getImportState: () => get().importState,
+
+  async mergeImport(imported, target) {
+    const current = get().project;
+    if (!current || current.packType === PackType.NONE) {
+      const project: Project = {
+        ...imported,
+        packType: getPackTypeFromAnalysis(imported.packAnalysis),
+        creationType: CreationType.IMPORT,
+      };
+      if (project.worldPack || project.dynamicWorldPack) project.addonPack = null;
+      return get().fixProjectTexts(project);
+    }
+    const result: Project = { ...current };
+    void info("|MIGRATE_PROJECTS| Assigned new paths", imported.paths, imported.arts, current.arts);
+    void info("|MIGRATE_PROJECTS| Migrating", imported.packType, "into", current.packType);
+    const analysis = imported.packAnalysis;
+    if (analysis) {
+      result.packAnalysis = analysis;
+      const incoming: Project = { ...imported, packType: getPackTypeFromAnalysis(analysis) };
+      mergeImportedComponents(result, incoming, current, target, analysis, {
+        info: (message, ...rest) => void info(message, ...rest),
+        debug: (message, ...rest) => get().addDebug(message, ...rest),
+      });
+      result.creationType = CreationType.MIGRATION;
+    } else {
+      result.creationType = CreationType.IMPORT;
+    }
+    if (imported.arts && analysis) result.arts = await get().mergeArts(imported.arts, result);
+    result.paths = imported.paths;
+    useStepsStore.getState().setCurrentStep(stepPosition(getSidebarSteps(result.packType).stepsPath));
+    return get().fixProjectTexts(result);
+  },
+
+  async mergeArts(newArts, target) {
+    const project = get().project;
+    if (!project) {
+      return { ...(newArts as ProjectArts), marketingArts: [...newArts.marketingArts], storeArts: [...newArts.storeArts] };
+    }
+    const taken: ArtPatch = {};
+    const replace = async (key: SingleArtKey, entry: ArtEntry | null) => {
+      try {
+        await get().deleteArt(key);
+      } catch (err) {
+        get().addWarn(`[merge] [mergeArts] → Failed to delete ${key} | `, err);
+      }
+      taken[key] = entry;
+    };
+    for (const key of MERGED_SINGLE_ARTS) {
+      const entry = newArts[key];
+      if (entry) await replace(key, entry);
+    }
+    // A pack's icon that is not imported leaves the current one in place.
+    for (const key of ["resourcePackIcon", "behaviorPackIcon"] as const) {
+      const entry = newArts[key];
+      if (entry) await replace(key, { ...entry, path: iconPathForWorld(entry.path ?? "", target) });
+    }
+    if (newArts.textureIcon) await replace("textureIcon", newArts.textureIcon);
+
+    let merged: ProjectArts = project.arts;
+    publishArts(set, project.uuid, (arts) => {
+      const patch: ArtPatch = { ...taken };
+      if (newArts.marketingArts?.length) patch.marketingArts = [...(arts.marketingArts ?? []), ...newArts.marketingArts];
+      if (newArts.storeArts?.length) patch.storeArts = [...(arts.storeArts ?? []), ...newArts.storeArts];
+      merged = { ...arts, ...patch };
+      return patch;
+    });
+    return merged;
+  },
 });

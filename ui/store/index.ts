@@ -1,6 +1,6 @@
 // The application store and what its users need besides it.
 export { useAppStore } from "./appStore";
-export { useStepsStore } from "./stepsStore";
+export { stepIndexOf, useStepsStore } from "./stepsStore";
 export { initializeApp, loadRemoteData } from "./startup";
 export type { AppState } from "./storeTypes";
 export type { LogEntry, LogType, SessionRecord } from "./sessionSlice";

@@ -6,8 +6,3 @@ export function refuse<T>(action: string, answer: T): T {
   void error(`[store] [${action}] → Not available in this build yet`);
   return answer;
 }
-
-export const refusedResult = (action: string) => ({
-  success: false as const,
-  message: `${action} is not available in this build yet`,
-});

@@ -12,11 +12,13 @@ import {
 } from "../model/templates";
 import type { AddonContainer, ArtEntry, PackRecord, Project, SkinPackRecord, WorldContainer } from "../model/types";
 import { bareProject } from "../model/projectTestKit";
+import { moveArtFiles, saveArtFiles } from "../packaging/arts";
+import { NO_CHANGES } from "../packaging/projectPatch";
 import { checkArtFiles } from "../packaging/validation";
 import { useAppStore } from "./appStore";
 import { DATA, freshStore } from "./storeTestKit";
-import { excludedFoldersFor } from "./packaging/sequences";
-import { fallbackPackName, packNameOf } from "./packaging/packName";
+import { excludedFoldersFor } from "../packaging/sequences";
+import { fallbackPackName, packNameOf } from "../packaging/packName";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), info: vi.fn() } }));
 vi.mock("../packaging/validation", async (original) => ({
@@ -24,6 +26,12 @@ vi.mock("../packaging/validation", async (original) => ({
   checkArtFiles: vi.fn(() => ({ success: true })),
   runValidationPlan: vi.fn(() => ({ success: true })),
 }));
+// The art step has its own tests; here it succeeds unless a test says otherwise.
+vi.mock("../packaging/arts", async (original) => {
+  const { NO_CHANGES } = await import("../packaging/projectPatch");
+  const done = async () => ({ result: { success: true }, patch: NO_CHANGES });
+  return { ...(await original<typeof import("../packaging/arts")>()), saveArtFiles: vi.fn(done), moveArtFiles: vi.fn(done) };
+});
 vi.mock("../packaging/writers/skinTexture", () => ({
   prepareSkinMasks: async () => undefined,
   cleanSkinTexture: async () => new Uint8Array([1]),
@@ -59,10 +67,8 @@ beforeEach(() => {
   });
   harness.backend.onCommand("bring_to_front", () => null);
   harness.backend.onCommand("decompress_zip_file", () => true);
-  useAppStore.setState({
-    saveAllArts: vi.fn(async () => ({ success: true })),
-    renameArts: vi.fn(async () => ({ success: true })),
-  });
+  vi.mocked(saveArtFiles).mockClear();
+  vi.mocked(moveArtFiles).mockClear();
   vi.mocked(toast.error).mockClear();
   vi.mocked(toast.success).mockClear();
   vi.mocked(toast.info).mockClear();
@@ -142,7 +148,7 @@ describe("packageProject", () => {
     ["an unforced run stops before the archive", false, 0, ["rename-arts-error"]],
     ["a forced run writes the archive, flagged", true, 1, []],
   ])("an art that could not be moved is never reported as a success: %s", async (_case, force, archives, toasts) => {
-    useAppStore.setState({ renameArts: vi.fn(async () => ({ success: false, message: "pack.errors.saveArtsError" })) });
+    vi.mocked(moveArtFiles).mockResolvedValueOnce({ result: { success: false, message: "pack.errors.saveArtsError" }, patch: NO_CHANGES });
     state().setProject(project({ worldPack: world() }));
     await state().packageProject(force);
     expect(zips).toHaveLength(archives);
@@ -187,9 +193,12 @@ describe("packageProject", () => {
 
   it("clearing the output folders keeps a change made to the project meanwhile", async () => {
     state().setProject(project({ worldPack: world() }));
-    const clearing = state().clearOutFolders();
-    state().setProject({ ...state().project!, worldPack: world("Renamed") });
-    await clearing;
+    // The save dialog opens after the output folders are cleared; the user renames the world meanwhile.
+    harness.backend.onCommand("plugin:dialog|save", () => {
+      state().setProject({ ...state().project!, worldPack: world("Renamed") });
+      return null;
+    });
+    await state().packageProject();
     expect(state().project!.worldPack!.world!.texts[0].packName).toBe("Renamed");
     expect(state().project!.arts.worldIcon!.virtual_path).toBe("");
   });
@@ -260,9 +269,11 @@ describe("fixProjectMetadata", () => {
       projectMetadataAuthorsSelectedType: ProjectAuthorsSelectedType.MERGE,
       projectMetadataUrl: undefined,
     });
-    await state().fixProjectMetadata();
-    expect(container.world!.manifest.metadata).toEqual({ authors: ["Ann", "Bo"] });
-    expect(addonPack.behaviorPack!.manifest.metadata).toEqual({ product_type: "addon", authors: ["ann", "Bo"] });
-    expect(texturePack.manifest.metadata).toEqual({ authors: ["ann", "Bo"] });
+    // Packaging writes the settings into the manifests before the writers run.
+    await state().packageProject();
+    const written = state().project!;
+    expect(written.worldPack!.world!.manifest.metadata).toEqual({ authors: ["Ann", "Bo"] });
+    expect(written.addonPack!.behaviorPack!.manifest.metadata).toEqual({ product_type: "addon", authors: ["ann", "Bo"] });
+    expect(written.texturePack!.manifest.metadata).toEqual({ authors: ["ann", "Bo"] });
   });
 });

@@ -180,7 +180,7 @@ describe("in-app log", () => {
 
   it("times work with start and end lines", async () => {
     const work = () => new Promise<string>((resolve) => setTimeout(() => resolve("done"), 61_500));
-    expect(await settle(state().executePerformanceTest("INFO", "zip", work), 500)).toBe("done");
+    expect(await settle(state().runTimed("INFO", "zip", work), 500)).toBe("done");
     expect(state().outputLogs.map((entry) => entry.message)).toEqual(["[INFO] zip [START]", "[INFO] zip [END] 1m : 1s : 500ms"]);
   });
 });

@@ -55,7 +55,8 @@ export interface SessionSlice {
   addWarn(message: string, ...rest: unknown[]): void;
   addDebug(message: string, ...rest: unknown[]): void;
   addLogByType(type: string, message: string, ...rest: unknown[]): void;
-  executePerformanceTest<T>(type: string, label: string, work: () => Promise<T>): Promise<T>;
+  /** Runs `work` between a "[START]" line and an "[END]" line that gives how long it took. */
+  runTimed<T>(type: string, label: string, work: () => Promise<T>): Promise<T>;
 }
 
 const LOGGERS = { ERROR: error, INFO: info, WARN: warn, DEBUG: debug } as const;
@@ -184,7 +185,7 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       if (isLogType(type)) log(type, message, rest);
     },
 
-    async executePerformanceTest<T>(type: string, label: string, work: () => Promise<T>): Promise<T> {
+    async runTimed<T>(type: string, label: string, work: () => Promise<T>): Promise<T> {
       get().addLogByType(type, `${label} [START]`);
       const start = Date.now();
       const result = await work();

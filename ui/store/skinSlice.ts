@@ -5,7 +5,7 @@ import { STEVE_SKIN } from "../packaging/skins";
 import { formatLocalizationSkinName } from "../packaging/skinNames";
 import { isShellApp } from "../shell/core";
 import { exists, remove } from "../shell/fs";
-import { deletablePath, projectOutRoot } from "./art/artPaths";
+import { deletablePath, projectOutRoot } from "../packaging/artPaths";
 import { revokeBlobUrl } from "./art/publish";
 import { writeSkinsJson } from "./editing/skinsJson";
 import type { SliceCreator } from "./storeTypes";

@@ -1,5 +1,8 @@
-// Helpers for store tests: a fresh store on an in-memory host, and a way to let timers run.
-import { vi } from "vitest";
+// Helpers for store tests: a fresh store on an in-memory host, the pack records and analyses
+// that editing and import tests start from, and a way to let timers run.
+import { afterEach, beforeEach, vi } from "vitest";
+import { DEFAULT_SKIN_PACK, DEFAULT_TEXTURE_PACK, DEFAULT_WORLD_PACK, emptyPackAnalysis, fromTemplate } from "../model/templates";
+import type { PackAnalysis, PackRecord, SkinPackRecord, WorldContainer } from "../model/types";
 import { installMemoryShell, MemoryBackend } from "../shell/testing/memoryBackend";
 import { useAppStore } from "./appStore";
 import { useStepsStore } from "./stepsStore";
@@ -32,6 +35,41 @@ export function writeHostSession(backend: MemoryBackend, uuid = SESSION): void {
     `${DATA}/Sessions/${uuid}/session.json`,
     JSON.stringify({ uuid, date: "2026-12-15 02:00:00", changed: false, app_data_path: DATA }),
   );
+}
+
+/**
+ * Gives each test of the calling file a fresh store whose session is loaded from the host's first
+ * session file, as the editor finds it, with the page at "/" and the mocks cleared. Answers a
+ * getter for the test's in-memory host.
+ */
+export function eachTestWithSessionStore(): () => MemoryBackend {
+  let harness: Harness | null = null;
+  beforeEach(() => {
+    vi.clearAllMocks();
+    harness = freshStore();
+    writeHostSession(harness.backend);
+    useAppStore.setState({ loadedSession: true, sessionUUID: SESSION });
+    setPagePath("/");
+  });
+  afterEach(() => harness?.uninstall());
+  return () => {
+    if (!harness) throw new Error("the store of a test is made before each test");
+    return harness.backend;
+  };
+}
+
+/** Puts the page at `pathname`; the store places the editor step by it. */
+export function setPagePath(pathname: string): void {
+  (globalThis as unknown as { window: { location?: { pathname: string } } }).window.location = { pathname };
+}
+
+export const templateWorld = () => fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
+export const templateTexture = () => fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
+export const templateSkins = () => fromTemplate<SkinPackRecord>(DEFAULT_SKIN_PACK);
+
+/** The analysis of an import of a file named "Imported" with the given findings. */
+export function importAnalysis(flags: Partial<PackAnalysis>): PackAnalysis {
+  return { ...emptyPackAnalysis(), defaultPackName: "Imported", ...flags };
 }
 
 /** Advances fake time in small steps until `work` settles (settings saves wait 500 ms). */

@@ -9,10 +9,12 @@ import type { ProjectSlice } from "./projectSlice";
 import type { SessionSlice } from "./sessionSlice";
 import type { SettingsSlice } from "./settingsSlice";
 import type { SkinSlice } from "./skinSlice";
+import type { TextsSlice } from "./textsSlice";
 
 export type AppState = SessionSlice &
   ProjectSlice &
   EditingSlice &
+  TextsSlice &
   PackagingSlice &
   ArtSlice &
   SettingsSlice &

@@ -29,3 +29,13 @@ export function updateProject(
   });
   return applied;
 }
+
+/** `updateProject` on whatever project is current, for a change made with no wait before it. */
+export function updateCurrentProject(
+  set: ProjectSetter,
+  get: () => AppState,
+  change: (current: Project) => Project | null,
+): void {
+  const project = get().project;
+  if (project) updateProject(set, project.uuid, change);
+}

@@ -1,14 +1,14 @@
 // The add-on writer: Content/behavior_packs/{folder}/ and Content/resource_packs/{folder}/.
-import { isShellApp } from "../../shell/core";
 import { join } from "../../shell/path";
-import type { CheckResult } from "../../model/results";
-import type { ArtEntry, PackRecord, Project } from "../../model/types";
+import type { PackRecord } from "../../model/types";
 import { addonBehaviorManifest, addonResourceManifest, fillEmptyTexts, toPackJson } from "../packFormats";
+import { containerChanges, NO_CHANGES, patchOf } from "../projectPatch";
+import type { WriterContext, WriterOutcome } from "./context";
 import { fixPackManifests } from "./fixPackManifests";
 import { archiveLines, linkedIconLines, linkedTextsStep } from "./mapPack";
 import { extractArchive, packFolderName, saveIcon } from "./packFiles";
 import { ProjectFiles } from "./projectFiles";
-import { ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { ensureFolder, folderPath, Reporter } from "./report";
 import { finishPackStages, runStage } from "./stage";
 
 const FN = "packageAddonPack";
@@ -32,46 +32,43 @@ async function manifestStep(
   return true;
 }
 
-export async function packageAddonPack(
-  project: Project | null,
-  setError: SetErrorFn,
-  resourcePackIcon: ArtEntry | null,
-  behaviorPackIcon: ArtEntry | null,
-  logError: LogFn,
-  logInfo: LogFn,
-  force = false,
-): Promise<CheckResult> {
-  const report = new Reporter(FN, logError, logInfo, setError, force);
-  const addon = project?.addonPack;
-  if (!isShellApp() || !project || !project.packAnalysis || (!addon && !force)) {
+export async function packageAddonPack(context: WriterContext): Promise<WriterOutcome> {
+  const { project, io, force } = context;
+  const { resourcePack: resourcePackIcon, behaviorPack: behaviorPackIcon } = context.icons;
+  const report = new Reporter(FN, context);
+  const stored = project.addonPack;
+  if (!io.inShell || !project.packAnalysis || (!stored && !force)) {
     report.error(`[packaging] [${FN}] → Project or Addon Pack is null`);
-    return { success: false, message: "Project or Addon Pack is null" };
+    return { result: { success: false, message: "Project or Addon Pack is null" }, patch: NO_CHANGES };
   }
-  if (!addon) return { success: false, message: "bw.addonPackNotFound", type: "error" };
-  const { resourcePack: rp, behaviorPack: bp } = addon;
+  if (!stored) return { result: { success: false, message: "bw.addonPackNotFound", type: "error" }, patch: NO_CHANGES };
+  const { resourcePack: storedRp, behaviorPack: storedBp } = stored;
   /** The pack with the texts it is written with. */
   const written = (pack: PackRecord): PackRecord => ({
     ...pack,
     texts: fillEmptyTexts(pack.texts, pack.manifest.header.name, pack.manifest.header.description),
   });
-  const files = await ProjectFiles.of(project.uuid);
+  const files = await ProjectFiles.of(project.uuid, io);
   const root = files.outputRoot;
   const content = folderPath(root, "Content");
-  const bpFolder = folderPath(content, "behavior_packs", packFolderName(bp));
-  const rpFolder = folderPath(content, "resource_packs", packFolderName(rp));
+  const bpFolder = folderPath(content, "behavior_packs", packFolderName(storedBp));
+  const rpFolder = folderPath(content, "resource_packs", packFolderName(storedRp));
   report.step("Creating Map Pack Directories [START]");
   await ensureFolder(files, root);
   await ensureFolder(files, content);
-  if (bp) await ensureFolder(files, bpFolder);
-  if (rp) await ensureFolder(files, rpFolder);
+  if (storedBp) await ensureFolder(files, bpFolder);
+  if (storedRp) await ensureFolder(files, rpFolder);
   await ensureFolder(files, folderPath(root, "Marketing Art"));
   await ensureFolder(files, folderPath(root, "Store Art"));
   report.step("Creating Map Pack Directories");
 
   report.step("Fixing Map Pack Manifests [START]");
-  const fixed = await fixPackManifests(addon, force);
+  const fixed = await fixPackManifests(stored, { force, uuids: io.uuids });
   report.step("Fixing Map Pack Manifests");
-  if (!fixed.success) return fixed;
+  const patch = patchOf({ manifests: containerChanges("addonPack", stored, fixed.pack) });
+  if (!fixed.result.success) return { result: fixed.result, patch };
+  // From here on the packs are written as fixed.
+  const { resourcePack: rp, behaviorPack: bp } = fixed.pack;
 
   const resourceStage = runStage(report, "resource", rp && {
     archive: () => extractArchive(rp, rpFolder, files, "resource", report, archiveLines("Resource", true)),
@@ -96,5 +93,6 @@ export async function packageAddonPack(
     afterSteps: () => report.step("Saving Behavior Pack Icon, Manifest, and Languages"),
   });
 
-  return finishPackStages(report, { resource: resourceStage, behavior: behaviorStage }, files, force);
+  const result = await finishPackStages(report, { resource: resourceStage, behavior: behaviorStage }, files, force);
+  return { result, patch };
 }

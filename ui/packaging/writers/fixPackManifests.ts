@@ -1,6 +1,6 @@
 // Identifiers, versions and the behavior/resource link of a world, dynamic world or add-on,
-// prepared in the project record before anything is written.
-import { getUUIDs } from "../../services/uuids";
+// worked out before anything is written. Each function takes the manifests it is given as read
+// only and answers fixed copies, which the writer writes and hands back as its changes.
 import type { CheckResult } from "../../model/results";
 import type { ManifestHeader, PackManifest, PackRecord } from "../../model/types";
 import { dedupeDependencies, normalizeVersion } from "../packFormats";
@@ -8,25 +8,34 @@ import { dedupeDependencies, normalizeVersion } from "../packFormats";
 export const DEFAULT_VERSION: readonly number[] = [1, 0, 0];
 export const DEFAULT_MIN_ENGINE_VERSION: readonly number[] = [1, 20, 0];
 
+/** `count` fresh identifiers, or empty strings when none can be had. */
+export type UUIDSource = (count: number) => Promise<string[]>;
+
 interface MapLike {
   world?: PackRecord;
   behaviorPack?: PackRecord;
   resourcePack?: PackRecord;
 }
 
-/** Gives the header and the first module each a fresh uuid where theirs is empty. */
-export async function fillMissingUUIDs(manifest: PackManifest): Promise<void> {
-  const module = manifest.modules?.[0];
-  const [headerUUID, moduleUUID] = await getUUIDs(2);
-  if (!manifest.header.uuid) manifest.header.uuid = headerUUID;
+/** A copy the fixes below may change freely; the manifest handed in stays as it was. */
+const copyOf = (manifest: PackManifest): PackManifest => structuredClone(manifest);
+
+/** The manifest with the header and the first module each given a fresh uuid where theirs is empty. */
+export async function fillMissingUUIDs(manifest: PackManifest, uuids: UUIDSource): Promise<PackManifest> {
+  const next = copyOf(manifest);
+  const module = next.modules?.[0];
+  const [headerUUID, moduleUUID] = await uuids(2);
+  if (!next.header.uuid) next.header.uuid = headerUUID;
   if (module && !module.uuid) module.uuid = moduleUUID;
+  return next;
 }
 
 type VersionField = "version" | "min_engine_version";
 
 /**
- * Normalizes a version in place. An unset version would be written as an empty or null list
- * the game refuses: an unforced run stops with the form's message, a forced one writes a default.
+ * Normalizes a version of a copy being fixed. An unset version would be written as an empty or
+ * null list the game refuses: an unforced run stops with the form's message, a forced one
+ * writes a default.
  */
 function fixVersion(
   target: ManifestHeader | { version?: unknown },
@@ -55,11 +64,11 @@ function fixVersion(
 const firstFailure = (results: CheckResult[]): CheckResult =>
   results.find((result) => !result.success) ?? { success: true };
 
-async function fixWorld(world: PackRecord, force: boolean): Promise<CheckResult> {
-  const { header, modules } = world.manifest;
+async function fixWorld(manifest: PackManifest, force: boolean, uuids: UUIDSource): Promise<CheckResult> {
+  const { header, modules } = manifest;
   const module = modules?.[0];
   if (!header.uuid || (module && (!module.uuid || module.uuid === header.uuid))) {
-    const [headerUUID, moduleUUID] = await getUUIDs(2);
+    const [headerUUID, moduleUUID] = await uuids(2);
     // Equal identifiers are replaced together; otherwise only the empty one is filled.
     if (module && module.uuid && module.uuid === header.uuid) {
       header.uuid = headerUUID;
@@ -82,9 +91,9 @@ async function fixWorld(world: PackRecord, force: boolean): Promise<CheckResult>
   return firstFailure(results);
 }
 
-async function fixLinkedPack(pack: PackRecord, label: string, force: boolean): Promise<CheckResult> {
-  const { header, modules } = pack.manifest;
-  const [headerUUID, moduleUUID] = await getUUIDs(2);
+async function fixLinkedPack(manifest: PackManifest, label: string, force: boolean, uuids: UUIDSource): Promise<CheckResult> {
+  const { header, modules } = manifest;
+  const [headerUUID, moduleUUID] = await uuids(2);
   if (!header.uuid) header.uuid = headerUUID;
   const results = [fixVersion(header, "version", label, force), fixVersion(header, "min_engine_version", label, force)];
   const module = modules?.[0];
@@ -97,7 +106,7 @@ async function fixLinkedPack(pack: PackRecord, label: string, force: boolean): P
 
 /**
  * Puts the link to `other` into `dependencies`: an entry already naming it has its version
- * updated in place, otherwise the link goes first. Every other entry stays.
+ * updated where it stands, otherwise the link goes first. Every other entry stays.
  */
 function linkTo(manifest: PackManifest, other: PackManifest): void {
   const dependencies = manifest.dependencies ?? [];
@@ -110,35 +119,51 @@ function linkTo(manifest: PackManifest, other: PackManifest): void {
   manifest.dependencies = dedupeDependencies(dependencies);
 }
 
-/** Prepares the manifests of the pack in the record; fails only on an unset version, unforced. */
-export async function fixPackManifests(pack: MapLike, force = false): Promise<CheckResult> {
+/**
+ * The pack with its manifests prepared; fails only on an unset version, unforced. The pack
+ * comes back with what was fixed even then, as identifiers once made are kept.
+ */
+export async function fixPackManifests<Pack extends MapLike>(
+  pack: Pack,
+  options: { force: boolean; uuids: UUIDSource },
+): Promise<{ result: CheckResult; pack: Pack }> {
+  const { force, uuids } = options;
+  const world = pack.world && copyOf(pack.world.manifest);
+  const behavior = pack.behaviorPack && copyOf(pack.behaviorPack.manifest);
+  const resource = pack.resourcePack && copyOf(pack.resourcePack.manifest);
   const results: CheckResult[] = [];
-  if (pack.world) results.push(await fixWorld(pack.world, force));
-  if (pack.behaviorPack) results.push(await fixLinkedPack(pack.behaviorPack, "bw.bp", force));
-  if (pack.resourcePack) results.push(await fixLinkedPack(pack.resourcePack, "bw.rp", force));
-  const failure = firstFailure(results);
-  if (!failure.success) return failure;
-  if (pack.behaviorPack && pack.resourcePack) {
-    linkTo(pack.behaviorPack.manifest, pack.resourcePack.manifest);
-    linkTo(pack.resourcePack.manifest, pack.behaviorPack.manifest);
+  if (world) results.push(await fixWorld(world, force, uuids));
+  if (behavior) results.push(await fixLinkedPack(behavior, "bw.bp", force, uuids));
+  if (resource) results.push(await fixLinkedPack(resource, "bw.rp", force, uuids));
+  const result = firstFailure(results);
+  if (result.success && behavior && resource) {
+    linkTo(behavior, resource);
+    linkTo(resource, behavior);
   }
-  return { success: true };
+  const fixed: Pack = { ...pack };
+  if (pack.world && world) fixed.world = { ...pack.world, manifest: world };
+  if (pack.behaviorPack && behavior) fixed.behaviorPack = { ...pack.behaviorPack, manifest: behavior };
+  if (pack.resourcePack && resource) fixed.resourcePack = { ...pack.resourcePack, manifest: resource };
+  return { result, pack: fixed };
 }
 
 /**
- * A skin or texture pack's header version, normalized in the record. Unset, an unforced run
+ * A skin or texture pack's manifest with its header version normalized. Unset, an unforced run
  * refuses with `message` and a forced one writes 1.0.0. An unset minimum engine version is
  * left out rather than written as an empty list.
  */
-export function fixHeaderVersion(manifest: PackManifest, force: boolean, message: string): CheckResult {
-  const { header } = manifest;
-  const version = normalizeVersion(header.version ?? []);
-  if (version.length === 0) {
-    if (!force) return { success: false, message };
-    header.version = [...DEFAULT_VERSION];
-  } else header.version = version;
+export function fixHeaderVersion(
+  manifest: PackManifest,
+  force: boolean,
+  message: string,
+): { result: CheckResult; manifest: PackManifest } {
+  const version = normalizeVersion(manifest.header.version ?? []);
+  if (version.length === 0 && !force) return { result: { success: false, message }, manifest };
+  const next = copyOf(manifest);
+  const { header } = next;
+  header.version = version.length === 0 ? [...DEFAULT_VERSION] : version;
   if (header.min_engine_version !== undefined && normalizeVersion(header.min_engine_version).length === 0) {
     delete header.min_engine_version;
   }
-  return { success: true };
+  return { result: { success: true }, manifest: next };
 }

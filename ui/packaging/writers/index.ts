@@ -4,5 +4,7 @@ export { packageTexturePack } from "./texturePack";
 export { packageWorldPack, packageDynamicWorldPack } from "./mapPack";
 export { packageAddonPack } from "./addonPack";
 export { fixPackManifests, fillMissingUUIDs } from "./fixPackManifests";
-export { clearUnnecesaryDirectories, outputRootOf, type LogFn, type SetErrorFn } from "./report";
+export { ProjectFiles } from "./projectFiles";
+export { keepOnlySubmissionFolders } from "./report";
+export type { LogFn, WriterContext, WriterIcons, WriterNames, WriterOutcome } from "./context";
 export { fillEmptyTexts, normalizeVersion, dedupeDependencies } from "../packFormats";

@@ -1,14 +1,14 @@
 // The world and dynamic-world writers: world_template/ with the world's own files, its
 // manifest, texts and icon, and the world's resource and behavior packs beside it.
-import { isShellApp } from "../../shell/core";
 import { join } from "../../shell/path";
-import type { CheckResult } from "../../model/results";
-import type { ArtEntry, PackRecord, Project, WorldContainer } from "../../model/types";
+import type { PackRecord, WorldContainer } from "../../model/types";
 import { fillEmptyTexts, toPackJson, worldPacksJson } from "../packFormats";
+import { containerChanges, NO_CHANGES, patchOf } from "../projectPatch";
+import type { WriterContext, WriterOutcome } from "./context";
 import { fixPackManifests } from "./fixPackManifests";
 import { extractArchive, packFolderName, saveIcon, writeTexts } from "./packFiles";
 import { ProjectFiles } from "./projectFiles";
-import { ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { ensureFolder, folderPath, Reporter } from "./report";
 import { finishPackStages, runStage } from "./stage";
 
 type MapKind = "world" | "dynamic";
@@ -188,32 +188,24 @@ export function linkedIconLines(side: Side, writeFailureSuffix: string) {
   };
 }
 
-async function packageMap(
-  kind: MapKind,
-  project: Project | null,
-  setError: SetErrorFn,
-  worldIcon: ArtEntry | null,
-  resourcePackIcon: ArtEntry | null,
-  behaviorPackIcon: ArtEntry | null,
-  logError: LogFn,
-  logInfo: LogFn,
-  force: boolean,
-): Promise<CheckResult> {
+async function packageMap(kind: MapKind, context: WriterContext): Promise<WriterOutcome> {
+  const { project, io, force } = context;
+  const { world: worldIcon, resourcePack: resourcePackIcon, behaviorPack: behaviorPackIcon } = context.icons;
   const fn = FN[kind];
-  const report = new Reporter(fn, logError, logInfo, setError, force);
-  const container = kind === "world" ? project?.worldPack : project?.dynamicWorldPack;
-  if (!isShellApp() || !project || !project.packAnalysis || (!container && !force)) {
+  const report = new Reporter(fn, context);
+  const slot = kind === "world" ? "worldPack" : "dynamicWorldPack";
+  const stored = project[slot];
+  if (!io.inShell || !project.packAnalysis || (!stored && !force)) {
     const message = kind === "world" ? "Project or World Pack is null" : "Project or Dynamic World Pack is null";
     report.error(`[packaging] [${fn}] → ${message}`);
-    return { success: false, message };
+    return { result: { success: false, message }, patch: NO_CHANGES };
   }
-  const world = container?.world;
-  if (!container || !world) {
-    return { success: false, message: kind === "world" ? "bw.worldPackNotFound" : "bw.dynamicWorldPackNotFound", type: "error" };
+  if (!stored || !stored.world) {
+    const message = kind === "world" ? "bw.worldPackNotFound" : "bw.dynamicWorldPackNotFound";
+    return { result: { success: false, message, type: "error" }, patch: NO_CHANGES };
   }
-  const writtenWorld = { ...world, texts: fillEmptyTexts(world.texts, world.manifest.header.name, world.manifest.header.description) };
-  const files = await ProjectFiles.of(project.uuid);
-  const folders = mapFolders(files, container);
+  const files = await ProjectFiles.of(project.uuid, io);
+  const folders = mapFolders(files, stored);
   if (kind === "dynamic") {
     report.line("|PACKAGE| Dynamic World Pack", project.uuid);
     report.line("|PACKAGE| Default Project Path", folders.root);
@@ -225,13 +217,18 @@ async function packageMap(
     report.line("|PACKAGE| Default Store Art Path", folders.store);
   }
   report.step("Creating Map Pack Directories [START]");
-  await createFolders(kind, container, folders, files, report);
+  await createFolders(kind, stored, folders, files, report);
   report.step("Creating Map Pack Directories");
 
   report.step("Fixing Map Pack Manifests [START]");
-  const fixed = await fixPackManifests(container, force);
+  const fixed = await fixPackManifests(stored, { force, uuids: io.uuids });
   report.step("Fixing Map Pack Manifests");
-  if (!fixed.success) return fixed;
+  const patch = patchOf({ manifests: containerChanges(slot, stored, fixed.pack) });
+  if (!fixed.result.success) return { result: fixed.result, patch };
+  // From here on the pack is written as fixed.
+  const container = fixed.pack;
+  const world = container.world ?? stored.world;
+  const writtenWorld = { ...world, texts: fillEmptyTexts(world.texts, world.manifest.header.name, world.manifest.header.description) };
 
   const iconSuffix = kind === "dynamic" ? " | " : " | error:";
   const worldStage = runStage(report, "world", {
@@ -275,32 +272,15 @@ async function packageMap(
   report.step("Saving the World Files [START] ");
   const worldOutcome = await worldStage;
   report.step("Saved World Files");
-  return finishPackStages(
+  const result = await finishPackStages(
     report,
     { earlier: [[worldOutcome, "pack.errors.packaging.failedToSaveWorldFile"]], resource: resourceStage, behavior: behaviorStage },
     files,
     force,
   );
+  return { result, patch };
 }
 
-export const packageWorldPack = (
-  project: Project | null,
-  setError: SetErrorFn,
-  worldIcon: ArtEntry | null,
-  resourcePackIcon: ArtEntry | null,
-  behaviorPackIcon: ArtEntry | null,
-  logError: LogFn,
-  logInfo: LogFn,
-  force = false,
-) => packageMap("world", project, setError, worldIcon, resourcePackIcon, behaviorPackIcon, logError, logInfo, force);
+export const packageWorldPack = (context: WriterContext) => packageMap("world", context);
 
-export const packageDynamicWorldPack = (
-  project: Project | null,
-  setError: SetErrorFn,
-  worldIcon: ArtEntry | null,
-  resourcePackIcon: ArtEntry | null,
-  behaviorPackIcon: ArtEntry | null,
-  logError: LogFn,
-  logInfo: LogFn,
-  force = false,
-) => packageMap("dynamic", project, setError, worldIcon, resourcePackIcon, behaviorPackIcon, logError, logInfo, force);
+export const packageDynamicWorldPack = (context: WriterContext) => packageMap("dynamic", context);

@@ -1,7 +1,6 @@
 // The steps the pack writers share: extracting a pack's stored archive, placing an icon and
 // writing a texts folder.
 import { childPath, toPlainSegment } from "../../model/safePaths";
-import { commands } from "../../shell/commands";
 import { join } from "../../shell/path";
 import type { ArtEntry, PackRecord, PackText } from "../../model/types";
 import { hasPlainLangFileName, langContent, langFileName, languagesJson, type LangKind } from "../packFormats";
@@ -44,7 +43,7 @@ export async function extractArchive(
   if (!record.file) return true;
   if (lines.bareSaveStart) report.line(lines.saveStart);
   else report.step(lines.saveStart);
-  const temporary = join(files.projectRoot, `.packaging-${role}-${Date.now()}.zip`);
+  const temporary = files.temporaryArchive(role);
   try {
     try {
       await files.writeFile(temporary, new Uint8Array(await record.file.arrayBuffer()));
@@ -56,12 +55,7 @@ export async function extractArchive(
     report.step(lines.decompressStart);
     let extracted = false;
     try {
-      extracted =
-        (await commands.decompressZipFile({
-          filePath: temporary,
-          fileTargetPath: files.inside(target),
-          deleteFile: true,
-        })) === true;
+      extracted = await files.extract(temporary, target);
     } catch (err) {
       report.fail("decompressFile", lines.decompressFailed, err);
       return false;

@@ -3,20 +3,25 @@
 // stored project that got past its own check still writes, moves or deletes nothing
 // elsewhere. A refused path rejects like a failed write, and the step reports it.
 import { requireInside } from "../../model/safePaths";
-import * as fs from "../../shell/fs";
+import type { DirEntry } from "../../shell/fs";
 import { join, sep } from "../../shell/path";
-import { projectFolder } from "../../services/dataPaths";
+import type { PackagingIO } from "../io";
+
+type FilesIO = Pick<PackagingIO, "files" | "commands" | "clock" | "paths">;
 
 export class ProjectFiles {
   /** "{appData}/Projects/{uuid}/out/", where the submission is laid out. */
   readonly outputRoot: string;
 
-  private constructor(readonly projectRoot: string) {
+  private constructor(
+    readonly projectRoot: string,
+    private readonly io: FilesIO,
+  ) {
     this.outputRoot = `${join(projectRoot, "out")}${sep}`;
   }
 
-  static async of(uuid: string): Promise<ProjectFiles> {
-    return new ProjectFiles(await projectFolder(uuid));
+  static async of(uuid: string, io: FilesIO): Promise<ProjectFiles> {
+    return new ProjectFiles(await io.paths.projectFolder(uuid), io);
   }
 
   /** `path` when it lies inside the project's folder; throws PathOutsideError otherwise. */
@@ -25,30 +30,45 @@ export class ProjectFiles {
   }
 
   async exists(path: string): Promise<boolean> {
-    return fs.exists(this.inside(path));
+    return this.io.files.exists(this.inside(path));
   }
 
   async mkdir(path: string): Promise<void> {
-    await fs.mkdir(this.inside(path), { recursive: true });
+    await this.io.files.mkdir(this.inside(path), { recursive: true });
   }
 
-  async readDir(path: string): Promise<fs.DirEntry[]> {
-    return fs.readDir(this.inside(path));
+  async readDir(path: string): Promise<DirEntry[]> {
+    return this.io.files.readDir(this.inside(path));
   }
 
   async writeFile(path: string, data: Uint8Array): Promise<void> {
-    await fs.writeFile(this.inside(path), data);
+    await this.io.files.writeFile(this.inside(path), data);
   }
 
   async writeTextFile(path: string, text: string): Promise<void> {
-    await fs.writeTextFile(this.inside(path), text);
+    await this.io.files.writeTextFile(this.inside(path), text);
   }
 
   async remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-    await fs.remove(this.inside(path), options);
+    await this.io.files.remove(this.inside(path), options);
   }
 
   async rename(from: string, to: string): Promise<void> {
-    await fs.rename(this.inside(from), this.inside(to));
+    await this.io.files.rename(this.inside(from), this.inside(to));
+  }
+
+  /** A file name in the project folder for an archive on its way through, unique per role and time. */
+  temporaryArchive(role: string): string {
+    return join(this.projectRoot, `.packaging-${role}-${this.io.clock.now()}.zip`);
+  }
+
+  /** Has the host extract `archive` into `target` and delete it; true when every entry was written. */
+  async extract(archive: string, target: string): Promise<boolean> {
+    const answer = await this.io.commands.decompressZipFile({
+      filePath: archive,
+      fileTargetPath: this.inside(target),
+      deleteFile: true,
+    });
+    return answer === true;
   }
 }

@@ -1,10 +1,8 @@
 // How a pack writer talks: progress lines, failure lines that also raise the packaging
 // error flag, and the folders of the project's output root.
 import { join, sep } from "../../shell/path";
-import { ProjectFiles } from "./projectFiles";
-
-export type LogFn = (message: string, ...rest: unknown[]) => void;
-export type SetErrorFn = (value: boolean) => void;
+import type { WriterContext } from "./context";
+import type { ProjectFiles } from "./projectFiles";
 
 export type FailTag =
   | "saveIcon"
@@ -16,37 +14,41 @@ export type FailTag =
   | "saveSkins"
   | "saveJSON";
 
+/** The part of a writer's context that a reporter speaks through. */
+export type ReportTo = Pick<WriterContext, "logError" | "logInfo" | "raiseError" | "force">;
+
 export class Reporter {
+  readonly force: boolean;
+
   constructor(
     readonly fn: string,
-    private readonly logError: LogFn,
-    private readonly logInfo: LogFn,
-    private readonly setError: SetErrorFn,
-    readonly force: boolean,
-  ) {}
+    private readonly to: ReportTo,
+  ) {
+    this.force = to.force;
+  }
 
   /** "[packaging] [fn] → {step}" at info level. */
   step(text: string, ...rest: unknown[]): void {
-    this.logInfo(`[packaging] [${this.fn}] → ${text}`, ...rest);
+    this.to.logInfo(`[packaging] [${this.fn}] → ${text}`, ...rest);
   }
 
   line(text: string, ...rest: unknown[]): void {
-    this.logInfo(text, ...rest);
+    this.to.logInfo(text, ...rest);
   }
 
   /** Logs "[tag] [fn] → {text}" and raises the error flag, forced or not, so a forced run
    *  that lost a file never reports plain success. */
   fail(tag: FailTag, text: string, ...rest: unknown[]): void {
-    this.logError(`[${tag}] [${this.fn}] → ${text}`, ...rest);
-    this.setError(true);
+    this.to.logError(`[${tag}] [${this.fn}] → ${text}`, ...rest);
+    this.to.raiseError();
   }
 
   error(text: string, ...rest: unknown[]): void {
-    this.logError(text, ...rest);
+    this.to.logError(text, ...rest);
   }
 
   raise(): void {
-    this.setError(true);
+    this.to.raiseError();
   }
 }
 
@@ -55,9 +57,6 @@ export const folderPath = (...parts: string[]): string => {
   const joined = join(...parts);
   return joined.endsWith(sep) ? joined : `${joined}${sep}`;
 };
-
-/** "{appData}/Projects/{uuid}/out/". */
-export const outputRootOf = async (uuid: string): Promise<string> => (await ProjectFiles.of(uuid)).outputRoot;
 
 /** Creates the folder when missing; true when it was created here. */
 export async function ensureFolder(files: ProjectFiles, path: string): Promise<boolean> {
@@ -72,7 +71,7 @@ const KEPT_TOP_LEVEL: ReadonlySet<string> = new Set(["Content", "Store Art", "Ma
  * Leaves only the submission's three folders at the top of the output root. It must finish
  * before the arts are saved, as they pass through the top level on their way into place.
  */
-export async function clearUnnecesaryDirectories(files: ProjectFiles, report: Reporter): Promise<boolean> {
+export async function keepOnlySubmissionFolders(files: ProjectFiles, report: Reporter): Promise<boolean> {
   report.line("[clear] [clearUnnecesaryDirectories] → Removing unnecessary directories [START]");
   let ok = true;
   try {

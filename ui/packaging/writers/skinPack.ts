@@ -1,29 +1,38 @@
 // The skin pack writer: Content/skin_pack/ with the cleaned textures, skins.json, the
 // manifest and the texts.
-import { isShellApp } from "../../shell/core";
-import { appDataDir, join } from "../../shell/path";
+import { join } from "../../shell/path";
 import { childPath } from "../../model/safePaths";
 import type { CheckResult } from "../../model/results";
-import type { Project, SkinPackRecord } from "../../model/types";
+import type { PackManifest, SkinPackRecord } from "../../model/types";
+import type { PackagingImages } from "../io";
 import { skinManifest, skinsJson, toPackJson } from "../packFormats";
+import { NO_CHANGES, patchOf, type SkinFileChange } from "../projectPatch";
 import { formatSkinFilePath } from "../skinNames";
-import { fillMissingUUIDs, fixHeaderVersion } from "./fixPackManifests";
+import type { WriterContext, WriterOutcome } from "./context";
+import { fillMissingUUIDs, fixHeaderVersion, type UUIDSource } from "./fixPackManifests";
 import { writeTexts } from "./packFiles";
 import { ProjectFiles } from "./projectFiles";
-import { clearUnnecesaryDirectories, ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
-import { cleanSkinTexture, prepareSkinMasks } from "./skinTexture";
+import { keepOnlySubmissionFolders, ensureFolder, folderPath, Reporter } from "./report";
 
 const FN = "packageSkinPack";
 
-async function saveSkins(skinPack: SkinPackRecord, folder: string, files: ProjectFiles, report: Reporter): Promise<CheckResult> {
+/** Writes the cleaned textures; every skin written is recorded in `written`. */
+async function saveSkins(
+  skinPack: SkinPackRecord,
+  folder: string,
+  images: PackagingImages,
+  written: SkinFileChange[],
+  files: ProjectFiles,
+  report: Reporter,
+): Promise<CheckResult> {
   report.step("Saving skin files [START]");
   try {
-    await prepareSkinMasks();
+    await images.prepareSkinMasks();
     const outcomes = await Promise.allSettled(
       skinPack.skinList.map(async (skin) => {
         const target = childPath(folder, formatSkinFilePath(skin.name, skin.model));
-        await files.writeFile(target, await cleanSkinTexture(skin, skinPack.skinResolution));
-        skin.file_path = target;
+        await files.writeFile(target, await images.cleanSkinTexture(skin, skinPack.skinResolution));
+        written.push({ skin, filePath: target });
       }),
     );
     const lost = outcomes.filter((outcome): outcome is PromiseRejectedResult => outcome.status === "rejected");
@@ -58,19 +67,23 @@ async function saveSkinsJson(
   return { success: true };
 }
 
+/** Writes the manifest; the fixed manifest it wrote, or would have, goes to `fixed`. */
 async function saveManifest(
   skinPack: SkinPackRecord,
   folder: string,
   name: string,
+  uuids: UUIDSource,
+  fixed: { manifest?: PackManifest },
   files: ProjectFiles,
   report: Reporter,
 ): Promise<CheckResult> {
   report.step("Saving skin manifest JSON [START]");
   const versioned = fixHeaderVersion(skinPack.manifest, report.force, "pack.errors.skinPackNeedsVersion");
-  if (!versioned.success) return versioned;
+  fixed.manifest = versioned.manifest;
+  if (!versioned.result.success) return versioned.result;
   try {
-    await fillMissingUUIDs(skinPack.manifest);
-    await files.writeTextFile(join(folder, "manifest.json"), toPackJson(skinManifest(skinPack.manifest, name)));
+    fixed.manifest = await fillMissingUUIDs(versioned.manifest, uuids);
+    await files.writeTextFile(join(folder, "manifest.json"), toPackJson(skinManifest(fixed.manifest, name)));
   } catch (err) {
     report.fail("saveManifest", "Failed to save skin manifest JSON | ", err);
     return { success: false, message: "pack.errors.packaging.failedToSaveSkinManifestJSON" };
@@ -113,27 +126,33 @@ async function saveTexts(
   return { success: true };
 }
 
-export async function packageSkinPack(
-  project: Project | null,
-  logError: LogFn,
-  logInfo: LogFn,
-  name: string,
-  setError: SetErrorFn,
-  force = false,
-): Promise<CheckResult> {
-  const report = new Reporter(FN, logError, logInfo, setError, force);
-  const skinPack = project?.skinPack;
-  if (!isShellApp() || !project || !skinPack) {
+export async function packageSkinPack(context: WriterContext): Promise<WriterOutcome> {
+  const { project, io, force } = context;
+  const name = context.names.pack;
+  const report = new Reporter(FN, context);
+  const skinPack = project.skinPack;
+  if (!io.inShell || !skinPack) {
     report.error(`[packaging] [${FN}] → Project or Skin Pack is null`);
-    return { success: false, message: "Project or Skin Pack is null" };
+    return { result: { success: false, message: "Project or Skin Pack is null" }, patch: NO_CHANGES };
   }
-  const files = await ProjectFiles.of(project.uuid);
+  const written: SkinFileChange[] = [];
+  const fixed: { manifest?: PackManifest } = {};
+  /** What this writer changed in the record, however far it got. */
+  const changes = () =>
+    patchOf({
+      skinFiles: written,
+      manifests:
+        fixed.manifest && fixed.manifest !== skinPack.manifest
+          ? [{ slot: "skinPack", before: skinPack.manifest, after: fixed.manifest }]
+          : [],
+    });
+  const files = await ProjectFiles.of(project.uuid, io);
   const root = files.outputRoot;
   const skinFolder = folderPath(root, "Content", "skin_pack");
   const textsFolder = folderPath(skinFolder, "texts");
   const marketing = folderPath(root, "Marketing Art");
   const store = folderPath(root, "Store Art");
-  report.line(`[${FN}] [appDataDirPath] → `, await appDataDir());
+  report.line(`[${FN}] [appDataDirPath] → `, await io.paths.appDataDir());
   report.line(`[${FN}] [defaultProjectPath] → `, root);
   report.line(`[${FN}] [defaultSkinContentPath] → `, skinFolder);
   report.line(`[${FN}] [defaultSkinTextsPath] → `, textsFolder);
@@ -154,15 +173,15 @@ export async function packageSkinPack(
   }
 
   const steps = [
-    () => saveSkins(skinPack, skinFolder, files, report),
+    () => saveSkins(skinPack, skinFolder, io.images, written, files, report),
     () => saveSkinsJson(skinPack, skinFolder, name, files, report),
-    () => saveManifest(skinPack, skinFolder, name, files, report),
+    () => saveManifest(skinPack, skinFolder, name, io.uuids, fixed, files, report),
     () => saveTexts(skinPack, textsFolder, name, files, report),
   ];
   for (const step of steps) {
     const result = await step();
-    if (!result.success && !force) return result;
+    if (!result.success && !force) return { result, patch: changes() };
   }
-  await clearUnnecesaryDirectories(files, report);
-  return { success: true };
+  await keepOnlySubmissionFolders(files, report);
+  return { result: { success: true }, patch: changes() };
 }

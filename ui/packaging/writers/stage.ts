@@ -2,7 +2,7 @@
 // manifest and texts are written at once over the archive's copies.
 import type { CheckResult } from "../../model/results";
 import type { ProjectFiles } from "./projectFiles";
-import { clearUnnecesaryDirectories, type Reporter } from "./report";
+import { keepOnlySubmissionFolders, type Reporter } from "./report";
 
 export interface StagePlan {
   archive: () => Promise<boolean>;
@@ -73,6 +73,6 @@ export async function finishPackStages(
   } else if (behavior.stageFailed) {
     result = { success: false, message: BEHAVIOR_PACK_FAILED };
   }
-  if (result.success) await clearUnnecesaryDirectories(files, report);
+  if (result.success) await keepOnlySubmissionFolders(files, report);
   return result;
 }

@@ -1,23 +1,23 @@
 // The texture pack writer: Content/resource_packs/{folderName}/ with its icon, manifest and
 // texts, beside the texture content the import placed there.
-import { isShellApp } from "../../shell/core";
 import { join } from "../../shell/path";
 import { isPlainSegment, toPlainSegment } from "../../model/safePaths";
 import type { CheckResult } from "../../model/results";
-import type { PackRecord, Project } from "../../model/types";
+import type { ArtEntry, PackManifest, PackRecord } from "../../model/types";
 import { fillEmptyTexts, textureManifest, toPackJson } from "../packFormats";
+import { NO_CHANGES, patchOf } from "../projectPatch";
+import type { WriterContext, WriterOutcome } from "./context";
 import { fillMissingUUIDs, fixHeaderVersion } from "./fixPackManifests";
 import { saveIcon, writeTexts } from "./packFiles";
 import { ProjectFiles } from "./projectFiles";
-import { clearUnnecesaryDirectories, ensureFolder, folderPath, Reporter, type LogFn, type SetErrorFn } from "./report";
+import { keepOnlySubmissionFolders, ensureFolder, folderPath, Reporter } from "./report";
 
 const FN = "packageTexturePack";
 const ICON_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveTextureIcon" };
 const MANIFEST_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveSkinManifestJSON" };
 const TEXTS_FAILED: CheckResult = { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" };
 
-async function saveTextureIcon(project: Project, folder: string, files: ProjectFiles, report: Reporter): Promise<boolean> {
-  const icon = project.arts.textureIcon;
+async function saveTextureIcon(icon: ArtEntry | null, folder: string, files: ProjectFiles, report: Reporter): Promise<boolean> {
   if (!icon && report.force) return true;
   report.step("Saving Texture Icon [START] ");
   if (!icon) {
@@ -99,25 +99,29 @@ async function moveRenamedPackFolder(
   }
 }
 
-export async function packageTexturePack(
-  project: Project | null,
-  logError: LogFn,
-  logInfo: LogFn,
-  requestedFolderName: string,
-  setError: SetErrorFn,
-  force = false,
-): Promise<CheckResult> {
-  const report = new Reporter(FN, logError, logInfo, setError, force);
-  const texturePack = project?.texturePack;
-  if (!isShellApp() || !project || !texturePack) {
+export async function packageTexturePack(context: WriterContext): Promise<WriterOutcome> {
+  const { project, io, force } = context;
+  const report = new Reporter(FN, context);
+  const texturePack = project.texturePack;
+  if (!io.inShell || !texturePack) {
     report.error(`[packaging] [${FN}] → Project or Texture Pack is null`);
-    return { success: false, message: "Project or Texture Pack is null" };
+    return { result: { success: false, message: "Project or Texture Pack is null" }, patch: NO_CHANGES };
   }
+  let manifest: PackManifest | null = null;
+  let writtenFolder: string | null = null;
+  /** What this writer changed in the record, however far it got. */
+  const outcome = (result: CheckResult): WriterOutcome => ({
+    result,
+    patch: patchOf({
+      manifests: manifest ? [{ slot: "texturePack", before: texturePack.manifest, after: manifest }] : [],
+      texturePackFolder: writtenFolder,
+    }),
+  });
   const { header } = texturePack.manifest;
   const texts = fillEmptyTexts(texturePack.texts, header.name, header.description);
   // The name comes from the project's name: one folder below resource_packs, whatever it says.
-  const folderName = toPlainSegment(requestedFolderName, "resource_pack");
-  const files = await ProjectFiles.of(project.uuid);
+  const folderName = toPlainSegment(context.names.textureFolder, "resource_pack");
+  const files = await ProjectFiles.of(project.uuid, io);
   const root = files.outputRoot;
   const packFolder = folderPath(root, "Content", "resource_packs", folderName);
   const textsFolder = folderPath(packFolder, "texts");
@@ -126,26 +130,27 @@ export async function packageTexturePack(
   for (const path of [root, packFolder, textsFolder, folderPath(root, "Marketing Art"), folderPath(root, "Store Art")]) {
     await ensureFolder(files, path);
   }
-  const iconSaved = await saveTextureIcon(project, packFolder, files, report);
+  const iconSaved = await saveTextureIcon(project.arts.textureIcon, packFolder, files, report);
   report.step("Creating TexturePack Directories");
-  if (!iconSaved && !force) return ICON_FAILED;
+  if (!iconSaved && !force) return outcome(ICON_FAILED);
 
   report.step("Saving TexturePack manifest JSON [START]");
   const versioned = fixHeaderVersion(texturePack.manifest, force, "pack.errors.resourcePackNeedsVersion");
-  if (!versioned.success) return versioned;
+  if (!versioned.result.success) return outcome(versioned.result);
+  manifest = versioned.manifest;
   try {
-    await fillMissingUUIDs(texturePack.manifest);
-    await files.writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(texturePack.manifest)));
+    manifest = await fillMissingUUIDs(versioned.manifest, io.uuids);
+    await files.writeTextFile(join(packFolder, "manifest.json"), toPackJson(textureManifest(manifest)));
     // Kept with the identifiers, which the run writes back into the record the same way.
-    texturePack.writtenFolderName = folderName;
+    writtenFolder = folderName;
     report.step("Saving TexturePack manifest JSON");
   } catch (err) {
     report.fail("saveManifest", "Failed to save TexturePack manifest JSON | ", err);
-    if (!force) return MANIFEST_FAILED;
+    if (!force) return outcome(MANIFEST_FAILED);
   }
 
   const textsSaved = await saveTexts({ ...texturePack, texts }, textsFolder, files, report);
-  if (!textsSaved && !force) return TEXTS_FAILED;
-  await clearUnnecesaryDirectories(files, report);
-  return { success: true };
+  if (!textsSaved && !force) return outcome(TEXTS_FAILED);
+  await keepOnlySubmissionFolders(files, report);
+  return outcome({ success: true });
 }

@@ -14,6 +14,11 @@ import { bareProject } from "../../model/projectTestKit";
 import { installMemoryShell, MemoryBackend } from "../../shell/testing/memoryBackend";
 import { PathOutsideError } from "../../model/safePaths";
 import { normalize } from "../../shell/path";
+import { getUUIDs } from "../../services/uuids";
+import { shellPackagingIO } from "../io";
+import { frozen } from "../packagingTestKit";
+import { applyProjectPatch } from "../projectPatch";
+import type { WriterContext, WriterIcons } from "./context";
 import { fixPackManifests } from "./fixPackManifests";
 import { packageAddonPack, packageSkinPack, packageTexturePack, packageWorldPack } from "./index";
 import { ProjectFiles } from "./projectFiles";
@@ -79,8 +84,26 @@ function worldProject(): Project {
   return project({ worldPack });
 }
 
-const worldIcons = [icon("world.jpeg"), icon("rp.png"), icon("bp.png")] as const;
+const worldIcons: WriterIcons = { world: icon("world.jpeg"), resourcePack: icon("rp.png"), behaviorPack: icon("bp.png") };
+const addonIcons: WriterIcons = { world: null, resourcePack: icon("rp.png"), behaviorPack: icon("bp.png") };
 const readJson = (path: string) => JSON.parse(backend.readText(path) ?? "null");
+
+/** A writer's context over the in-memory host; the project is frozen, so a writer that changed it would throw. */
+function context(p: Project, over: Partial<WriterContext> = {}): WriterContext {
+  return {
+    project: frozen(p),
+    // The shell's images, whose skin textures come from the mocked module above.
+    io: shellPackagingIO({ text: (key) => key }),
+    force: false,
+    names: { pack: "Heroes", textureFolder: "Blocks" },
+    icons: worldIcons,
+    logInfo,
+    logError,
+    raiseError: () => setError(true),
+    ...over,
+  };
+}
+const fixOptions = (force = false) => ({ force, uuids: getUUIDs });
 
 describe("packageWorldPack", () => {
   it("writes the world template, its packs and their links, and clears the top level", async () => {
@@ -88,7 +111,7 @@ describe("packageWorldPack", () => {
     backend.mkdirs(OUT);
     backend.writeText(`${OUT}/stray.txt`, "left by an import");
     backend.mkdirs(`${OUT}/__MACOSX`);
-    const result = await packageWorldPack(p, setError, ...worldIcons, logError, logInfo);
+    const { result, patch } = await packageWorldPack(context(p));
     expect(result).toEqual({ success: true });
     expect(setError).not.toHaveBeenCalled();
 
@@ -103,8 +126,10 @@ describe("packageWorldPack", () => {
     expect(manifest.modules[0].uuid).not.toBe(manifest.header.uuid);
     expect(manifest.header).not.toHaveProperty("base_game_version");
 
-    const rp = p.worldPack!.resourcePack!.manifest;
-    const bp = p.worldPack!.behaviorPack!.manifest;
+    // The record, as the run hands it back, holds the identifiers written.
+    const written = applyProjectPatch(p, patch);
+    const rp = written.worldPack!.resourcePack!.manifest;
+    const bp = written.worldPack!.behaviorPack!.manifest;
     expect(readJson(`${template}/world_resource_packs.json`)).toEqual([{ version: [1, 0, 0], pack_id: rp.header.uuid }]);
     expect(readJson(`${template}/resource_packs/Default_Pack/manifest.json`).dependencies).toEqual([
       { uuid: bp.header.uuid, version: [1, 0, 0] },
@@ -121,15 +146,15 @@ describe("packageWorldPack", () => {
 
   it("keeps the identifiers it made for the next run", async () => {
     const p = worldProject();
-    await packageWorldPack(p, setError, ...worldIcons, logError, logInfo);
+    const { patch } = await packageWorldPack(context(p));
     const first = backend.readText(`${OUT}/Content/world_template/manifest.json`);
-    await packageWorldPack(p, setError, ...worldIcons, logError, logInfo);
+    await packageWorldPack(context(applyProjectPatch(p, patch)));
     expect(backend.readText(`${OUT}/Content/world_template/manifest.json`)).toBe(first);
   });
 
   it("refuses a project without an import analysis", async () => {
     const p = { ...worldProject(), packAnalysis: null };
-    expect(await packageWorldPack(p, setError, ...worldIcons, logError, logInfo)).toEqual({
+    expect((await packageWorldPack(context(p))).result).toEqual({
       success: false,
       message: "Project or World Pack is null",
     });
@@ -137,7 +162,7 @@ describe("packageWorldPack", () => {
   });
 
   it("fails unforced on a missing icon or a failed extraction, and tolerates both when forced", async () => {
-    const noIcon = await packageWorldPack(worldProject(), setError, null, worldIcons[1], worldIcons[2], logError, logInfo);
+    const noIcon = (await packageWorldPack(context(worldProject(), { icons: { ...worldIcons, world: null } }))).result;
     expect(noIcon).toEqual({ success: false, message: "pack.errors.packaging.failedToSaveWorldFile" });
     expect(errors).toContain("[saveIcon] [packageWorldPack] → Failed to save the World Icon");
     expect(setError).toHaveBeenCalledWith(true);
@@ -146,7 +171,7 @@ describe("packageWorldPack", () => {
     withRpArchive.worldPack!.world!.file = null;
     withRpArchive.worldPack!.resourcePack!.file = new File(["zip"], "pack.zip");
     backend.onCommand("decompress_zip_file", () => false);
-    expect(await packageWorldPack(withRpArchive, setError, ...worldIcons, logError, logInfo)).toEqual({
+    expect((await packageWorldPack(context(withRpArchive))).result).toEqual({
       success: false,
       message: "pack.errors.packaging.failedToSaveResourcePackFile",
     });
@@ -157,7 +182,8 @@ describe("packageWorldPack", () => {
     const forced = worldProject();
     forced.worldPack!.world!.file = null;
     const callsBefore = backend.calls.length;
-    expect(await packageWorldPack(forced, setError, null, null, null, logError, logInfo, true)).toEqual({ success: true });
+    const noIcons = { world: null, resourcePack: null, behaviorPack: null };
+    expect((await packageWorldPack(context(forced, { icons: noIcons, force: true }))).result).toEqual({ success: true });
     expect(errors).toEqual([]);
     expect(setError).not.toHaveBeenCalled();
     const iconWrites = backend.calls.slice(callsBefore).filter((call) => String(call.args.path).endsWith("icon.jpeg") || String(call.args.path).endsWith("pack_icon.png"));
@@ -170,54 +196,55 @@ describe("fixPackManifests", () => {
     const equal = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
     equal.world!.manifest.header.uuid = "same";
     equal.world!.manifest.modules[0].uuid = "same";
-    await fixPackManifests(equal);
-    expect(equal.world!.manifest.header.uuid).not.toBe("same");
-    expect(equal.world!.manifest.modules[0].uuid).not.toBe("same");
+    const fixedEqual = (await fixPackManifests(frozen(equal), fixOptions())).pack;
+    expect(fixedEqual.world!.manifest.header.uuid).not.toBe("same");
+    expect(fixedEqual.world!.manifest.modules[0].uuid).not.toBe("same");
 
     const distinct = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
     distinct.world!.manifest.header.uuid = "h";
     distinct.world!.manifest.modules[0].uuid = "m";
-    await fixPackManifests(distinct);
-    expect([distinct.world!.manifest.header.uuid, distinct.world!.manifest.modules[0].uuid]).toEqual(["h", "m"]);
+    const fixedDistinct = (await fixPackManifests(frozen(distinct), fixOptions())).pack;
+    expect([fixedDistinct.world!.manifest.header.uuid, fixedDistinct.world!.manifest.modules[0].uuid]).toEqual(["h", "m"]);
   });
 
   it("links the packs without losing their other dependencies", async () => {
     const addon = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
-    const bp = addon.behaviorPack!.manifest;
-    const rp = addon.resourcePack!.manifest;
-    for (const m of [bp, rp]) Object.assign(m.header, { version: [1, 2, 0], min_engine_version: [1, 21, 0] });
-    for (const m of [bp, rp]) m.modules[0].version = [1, 0, 0];
-    rp.header.uuid = "rp";
-    bp.dependencies = [
+    const given = { bp: addon.behaviorPack!.manifest, rp: addon.resourcePack!.manifest };
+    for (const m of [given.bp, given.rp]) Object.assign(m.header, { version: [1, 2, 0], min_engine_version: [1, 21, 0] });
+    for (const m of [given.bp, given.rp]) m.modules[0].version = [1, 0, 0];
+    given.rp.header.uuid = "rp";
+    given.bp.dependencies = [
       { module_name: "@minecraft/server", version: "1.9.0" },
       { uuid: "other", version: "2.0.0" },
       { uuid: "other", version: [3, 0, 0] },
     ];
-    rp.dependencies = [{ uuid: "x", version: [1, 0, 0] }];
+    given.rp.dependencies = [{ uuid: "x", version: [1, 0, 0] }];
     // An existing link is updated where it stands.
-    rp.dependencies.push({ uuid: "placeholder" });
-    await fixPackManifests(addon);
+    given.rp.dependencies.push({ uuid: "placeholder" });
+    const fixed = (await fixPackManifests(frozen(addon), fixOptions())).pack;
+    const bp = fixed.behaviorPack!.manifest;
+    const rp = fixed.resourcePack!.manifest;
     expect(bp.dependencies).toEqual([
       { uuid: "rp", version: [1, 2, 0] },
       { module_name: "@minecraft/server", version: "1.9.0" },
       { uuid: "other", version: [2, 0, 0] },
     ]);
-    expect(rp.dependencies[0]).toEqual({ uuid: bp.header.uuid, version: [1, 2, 0] });
+    expect(rp.dependencies![0]).toEqual({ uuid: bp.header.uuid, version: [1, 2, 0] });
 
     const again = structuredClone(bp.dependencies);
-    await fixPackManifests(addon);
-    expect(bp.dependencies).toEqual(again);
+    const fixedAgain = (await fixPackManifests(fixed, fixOptions())).pack;
+    expect(fixedAgain.behaviorPack!.manifest.dependencies).toEqual(again);
   });
 
   it.each([
     [false, { success: false, message: "pack.errors.mapPackNeedsVersion", type: "bw.bp" }],
     [true, { success: true }],
   ])("an unset add-on version, forced %s", async (force, expected) => {
-    const addon = fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK);
-    expect(await fixPackManifests(addon, force)).toEqual(expected);
+    const fixed = await fixPackManifests(frozen(fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK)), fixOptions(force));
+    expect(fixed.result).toEqual(expected);
     if (force) {
-      expect(addon.behaviorPack!.manifest.header.version).toEqual([1, 0, 0]);
-      expect(addon.resourcePack!.manifest.header.min_engine_version).toEqual([1, 20, 0]);
+      expect(fixed.pack.behaviorPack!.manifest.header.version).toEqual([1, 0, 0]);
+      expect(fixed.pack.resourcePack!.manifest.header.min_engine_version).toEqual([1, 20, 0]);
     }
   });
 });
@@ -225,18 +252,21 @@ describe("fixPackManifests", () => {
 describe("packageAddonPack", () => {
   it("refuses an unset version unforced and writes add-on manifests when forced", async () => {
     const p = project({ packType: PackType.ADD_ON, addonPack: fromTemplate<AddonContainer>(DEFAULT_ADDON_PACK) });
-    const icons = [icon("rp.png"), icon("bp.png")] as const;
-    expect(await packageAddonPack(p, setError, ...icons, logError, logInfo)).toEqual({
+    const refused = await packageAddonPack(context(p, { icons: addonIcons }));
+    expect(refused.result).toEqual({
       success: false,
       message: "pack.errors.mapPackNeedsVersion",
       type: "bw.bp",
     });
     expect(backend.has(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`)).toBe(false);
-    expect(await packageAddonPack(p, setError, ...icons, logError, logInfo, true)).toEqual({ success: true });
+    const next = applyProjectPatch(p, refused.patch);
+    const forced = await packageAddonPack(context(next, { icons: addonIcons, force: true }));
+    expect(forced.result).toEqual({ success: true });
     const bp = readJson(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`);
     expect(bp.header.version).toEqual([1, 0, 0]);
     expect(bp.header.min_engine_version).toEqual([1, 20, 0]);
-    expect(bp.dependencies[0]).toEqual({ uuid: p.addonPack!.resourcePack!.manifest.header.uuid, version: [1, 0, 0] });
+    const record = applyProjectPatch(next, forced.patch);
+    expect(bp.dependencies[0]).toEqual({ uuid: record.addonPack!.resourcePack!.manifest.header.uuid, version: [1, 0, 0] });
     expect(bp.metadata).toEqual({ product_type: "addon" });
     expect(backend.readText(`${OUT}/Content/resource_packs/Default_Pack/pack_icon.png`)).toBe("rp.png");
   });
@@ -250,12 +280,13 @@ describe("packageTexturePack", () => {
     const p = project({ packType: PackType.TEXTURE_PACK, texturePack, arts: { ...emptyArts(), textureIcon: icon("t.png") } });
     backend.mkdirs(`${OUT}/Content/resource_packs/Imported`);
     backend.writeText(`${OUT}/Content/resource_packs/Imported/keep.png`, "x");
-    expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError)).toEqual({ success: true });
+    const { result, patch } = await packageTexturePack(context(p));
+    expect(result).toEqual({ success: true });
     const folder = `${OUT}/Content/resource_packs/Blocks`;
     expect(backend.readText(`${folder}/texts/en_US.lang`)).toBe("pack.name=pack.name\npack.description=pack.description\ntile.grass=Grass");
     expect(backend.readText(`${folder}/pack_icon.png`)).toBe("t.png");
     const manifest = readJson(`${folder}/manifest.json`);
-    expect(manifest.header.uuid).toBe(texturePack.manifest.header.uuid);
+    expect(manifest.header.uuid).toBe(applyProjectPatch(p, patch).texturePack!.manifest.header.uuid);
     expect(manifest.header.uuid).toBeTruthy();
     expect(manifest.modules[0].uuid).toBeTruthy();
     expect(backend.has(`${OUT}/Content/resource_packs/Imported/keep.png`)).toBe(true);
@@ -263,11 +294,11 @@ describe("packageTexturePack", () => {
 
   it("fails without an icon unless forced", async () => {
     const p = project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK) });
-    expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError)).toEqual({
+    expect((await packageTexturePack(context(p))).result).toEqual({
       success: false,
       message: "pack.errors.packaging.failedToSaveTextureIcon",
     });
-    expect(await packageTexturePack(p, logError, logInfo, "Blocks", setError, true)).toEqual({ success: true });
+    expect((await packageTexturePack(context(p, { force: true }))).result).toEqual({ success: true });
     // The template's unset versions: 1.0.0 when forced, and no empty engine version.
     const header = readJson(`${OUT}/Content/resource_packs/Blocks/manifest.json`).header;
     expect(header.version).toEqual([1, 0, 0]);
@@ -293,10 +324,11 @@ describe("packageSkinPack", () => {
 
   it("writes textures, skins.json, manifest and texts, recording where skins went", async () => {
     const p = skinProject(["Steve", "Alex"]);
-    expect(await packageSkinPack(p, logError, logInfo, "Heroes", setError)).toEqual({ success: true });
+    const { result, patch } = await packageSkinPack(context(p));
+    expect(result).toEqual({ success: true });
     const folder = `${OUT}/Content/skin_pack`;
     expect(backend.readText(`${folder}/customSlim_Alex.png`)).toBe("png:Alex");
-    expect(p.skinPack!.skinList[0].file_path).toBe(`${folder}/custom_Steve.png`);
+    expect(applyProjectPatch(p, patch).skinPack!.skinList[0].file_path).toBe(`${folder}/custom_Steve.png`);
     expect(readJson(`${folder}/skins.json`).skins.map((s: { texture: string }) => s.texture)).toEqual([
       "custom_Steve.png",
       "customSlim_Alex.png",
@@ -308,13 +340,13 @@ describe("packageSkinPack", () => {
   });
 
   it("fails unforced when a skin cannot be written; forced it goes on and raises the error flag", async () => {
-    expect(await packageSkinPack(skinProject(["Steve", "Broken"]), logError, logInfo, "Heroes", setError)).toEqual({
+    expect((await packageSkinPack(context(skinProject(["Steve", "Broken"])))).result).toEqual({
       success: false,
       message: "pack.errors.packaging.failedToSaveSkinFiles",
     });
     setError.mockClear();
-    const forced = await packageSkinPack(skinProject(["Steve", "Broken"]), logError, logInfo, "Heroes", setError, true);
-    expect(forced).toEqual({ success: true });
+    const forced = await packageSkinPack(context(skinProject(["Steve", "Broken"]), { force: true }));
+    expect(forced.result).toEqual({ success: true });
     expect(setError).toHaveBeenCalledWith(true);
     expect(backend.has(`${OUT}/Content/skin_pack/custom_Steve.png`)).toBe(true);
   });
@@ -367,55 +399,55 @@ describe("names from the user, an import or a stored project", () => {
   it.each([
     [
       "a skin name that is a path",
-      () => packageSkinPack(skinProject("custom_x/../../../../../../settings.json"), logError, logInfo, "Heroes", setError),
+      () => packageSkinPack(context(skinProject("custom_x/../../../../../../settings.json"))),
       { success: true },
     ],
     [
       "a skin pack language that is a path",
-      () => packageSkinPack(skinProject("Steve", ["en_US.lang", "../../../../../evil.lang"]), logError, logInfo, "Heroes", setError),
+      () => packageSkinPack(context(skinProject("Steve", ["en_US.lang", "../../../../../evil.lang"]))),
       { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" },
     ],
     [
       "a texture pack language that is a path",
-      () => packageTexturePack(textureProject("../../../../../../evil"), logError, logInfo, "Blocks", setError),
+      () => packageTexturePack(context(textureProject("../../../../../../evil"))),
       { success: false, message: "pack.errors.packaging.failedToSaveSkinTexts" },
     ],
     [
       "a texture pack folder name that is a path",
-      () => packageTexturePack(textureProject("en_US.lang"), logError, logInfo, ESCAPE, setError),
+      () => packageTexturePack(context(textureProject("en_US.lang"), { names: { pack: "Heroes", textureFolder: ESCAPE } })),
       { success: true },
     ],
     [
       "world pack folders and a world language that are paths",
-      () => packageWorldPack(worldWithPackFolders(ESCAPE, `${ESCAPE}.lang`), setError, ...worldIcons, logError, logInfo),
+      () => packageWorldPack(context(worldWithPackFolders(ESCAPE, `${ESCAPE}.lang`))),
       { success: false, message: "pack.errors.packaging.failedToSaveWorldFile" },
     ],
     [
       "add-on pack folders that are paths",
-      () => packageAddonPack(addonWithPackFolders(ESCAPE), setError, icon("rp.png"), icon("bp.png"), logError, logInfo, true),
+      () => packageAddonPack(context(addonWithPackFolders(ESCAPE), { icons: addonIcons, force: true })),
       { success: true },
     ],
   ])("%s: nothing outside the project's folder is touched", async (_case, run, expected) => {
     backend.writeText(`${DATA}/settings.json`, "{}");
-    expect(await run()).toEqual(expected);
+    expect((await run()).result).toEqual(expected);
     expect(touchedOutsideProject()).toEqual([]);
     expect(backend.readText(`${DATA}/settings.json`)).toBe("{}");
   });
 
   it("a skin name that is a path is written as one file of the skin pack, the one skins.json names", async () => {
     const p = skinProject("custom_x/../../../../../../settings.json");
-    await packageSkinPack(p, logError, logInfo, "Heroes", setError);
+    const { patch } = await packageSkinPack(context(p));
     const folder = `${OUT}/Content/skin_pack`;
     // Six "/.." lose their slashes: twelve dots inside one file name.
     const texture = `custom_custom_x${".".repeat(12)}settings.json.png`;
     expect(readJson(`${folder}/skins.json`).skins[0].texture).toBe(texture);
     expect(backend.readText(`${folder}/${texture}`)).toBe("png:custom_x/../../../../../../settings.json");
-    expect(p.skinPack!.skinList[0].file_path).toBe(`${folder}/${texture}`);
+    expect(applyProjectPatch(p, patch).skinPack!.skinList[0].file_path).toBe(`${folder}/${texture}`);
   });
 
   it("a refused language is an error even when forced, and languages.json lists only the written ones", async () => {
-    const forced = await packageSkinPack(skinProject("Steve", ["en_US.lang", "../evil.lang"]), logError, logInfo, "Heroes", setError, true);
-    expect(forced).toEqual({ success: true });
+    const forced = await packageSkinPack(context(skinProject("Steve", ["en_US.lang", "../evil.lang"]), { force: true }));
+    expect(forced.result).toEqual({ success: true });
     expect(setError).toHaveBeenCalledWith(true);
     expect(errors).toContain("[saveLang] [packageSkinPack] → Failed to save the Skin Pack lang file | ");
     expect(readJson(`${OUT}/Content/skin_pack/texts/languages.json`)).toEqual(["en_US"]);
@@ -423,13 +455,13 @@ describe("names from the user, an import or a stored project", () => {
   });
 
   it("pack folder names are made plain and every file of the pack goes there", async () => {
-    expect(await packageWorldPack(worldWithPackFolders(ESCAPE), setError, ...worldIcons, logError, logInfo)).toEqual({ success: true });
+    expect((await packageWorldPack(context(worldWithPackFolders(ESCAPE)))).result).toEqual({ success: true });
     const folder = `${OUT}/Content/world_template/resource_packs/.._.._.._.._.._.._.._escape`;
     expect(readJson(`${folder}/manifest.json`).header.uuid).toBeTruthy();
     expect(backend.readText(`${folder}/level.dat`)).toBe("level");
     expect(backend.readText(`${folder}/pack_icon.png`)).toBe("rp.png");
     // A parent folder's name takes the template's.
-    await packageAddonPack(addonWithPackFolders(".."), setError, icon("rp.png"), icon("bp.png"), logError, logInfo, true);
+    await packageAddonPack(context(addonWithPackFolders(".."), { icons: addonIcons, force: true }));
     expect(backend.has(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`)).toBe(true);
     expect(backend.has(`${OUT}/Content/manifest.json`)).toBe(false);
   });
@@ -437,7 +469,7 @@ describe("names from the user, an import or a stored project", () => {
 
 describe("ProjectFiles", () => {
   it("refuses every change outside the project's folder before the host is asked", async () => {
-    const files = await ProjectFiles.of(UUID);
+    const files = await ProjectFiles.of(UUID, shellPackagingIO({ text: (key) => key }));
     const before = backend.calls.length;
     await expect(files.writeTextFile(`${files.outputRoot}../../../settings.json`, "x")).rejects.toBeInstanceOf(PathOutsideError);
     await expect(files.remove(`${DATA}/Projects/${UUID}`, { recursive: true })).rejects.toBeInstanceOf(PathOutsideError);

@@ -41,8 +41,9 @@ function SideButton({ side }: { side: "back" | "forward" }) {
 
   const move = () => {
     if (!packType) return;
-    const store = useAppStore.getState();
-    navigate(back ? store.goBackward() : store.goForward());
+    const { project } = useAppStore.getState();
+    const steps = useStepsStore.getState();
+    navigate(back ? steps.goBackward(project) : steps.goForward(project));
   };
 
   const Icon = back ? ChevronsLeftIcon : ChevronsRightIcon;

@@ -3,7 +3,7 @@ import { createContext, useContext, useEffect, type ReactNode } from "react";
 import { useLocation } from "react-router-dom";
 import type { PackType } from "../../model/enums";
 import type { SidebarSteps } from "../../packaging/validation/sidebarSteps";
-import { useAppStore, useStepsStore } from "../../store";
+import { stepIndexOf, useAppStore, useStepsStore } from "../../store";
 
 export interface StepsApi {
   sidebarSteps: SidebarSteps;
@@ -22,13 +22,6 @@ export function useSteps(): StepsApi {
 }
 
 const HOME_ONLY: SidebarSteps = { title: ["packType"], stepsPath: ["/"] };
-
-/** The step index of a route: looked up with a trailing "/" first, then as it is; -1 if absent. */
-export function stepIndexOf(stepsPath: readonly string[], route: string): number {
-  const withSlash = route.endsWith("/") ? route : `${route}/`;
-  const index = stepsPath.indexOf(withSlash);
-  return index >= 0 ? index : stepsPath.indexOf(route);
-}
 
 export function StepsProvider({ children }: { children: ReactNode }) {
   const packType = useAppStore((s) => s.project?.packType ?? null);

@@ -3,7 +3,7 @@ import { AnimatePresence, motion } from "framer-motion";
 import { useEffect } from "react";
 import { useNavigate } from "react-router-dom";
 import type { PackType } from "../../model/enums";
-import { useAppStore } from "../../store";
+import { useAppStore, useStepsStore } from "../../store";
 import { Button } from "../components/Button";
 import { cn } from "../components/cn";
 import { ImportIcon } from "../components/icons";
@@ -58,7 +58,7 @@ export function HomePage() {
 
   const start = () => {
     const store = useAppStore.getState();
-    navigate(store.goForward());
+    navigate(useStepsStore.getState().goForward(store.project));
     store.setImportedOrEditedProject(true);
   };
 

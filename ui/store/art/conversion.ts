@@ -2,9 +2,7 @@
 // JPEG. The name rule is unchanged (".png" and ".jpeg" uploads become ".jpg"; the world icon
 // keeps ".jpeg"), but the bytes are checked, so a PNG renamed ".jpg" is re-encoded too and no
 // PNG bytes are ever written under a ".jpg" name.
-import { convertToJpg } from "../../packaging/images";
-
-const JPEG_SIGNATURE = [0xff, 0xd8, 0xff];
+import { convertToJpg, hasJpegBytes } from "../../packaging/images";
 
 /** The text after the last ".", lower-cased: extensions are compared without letter case. */
 export function extensionOf(name: string): string {
@@ -12,11 +10,6 @@ export function extensionOf(name: string): string {
 }
 
 export const ACCEPTED_UPLOAD_EXTENSIONS: readonly string[] = ["jpg", "png", "jpeg"];
-
-export async function hasJpegBytes(file: Blob): Promise<boolean> {
-  const head = new Uint8Array(await file.slice(0, JPEG_SIGNATURE.length).arrayBuffer());
-  return JPEG_SIGNATURE.every((byte, i) => head[i] === byte);
-}
 
 /** The upload as the JPEG the slot stores. `keepJpegName` is the world icon's rule. */
 export async function toStoredJpeg(file: File, keepJpegName = false): Promise<File> {

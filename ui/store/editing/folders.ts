@@ -5,7 +5,7 @@ import { PackType } from "../../model/enums";
 import type { Project } from "../../model/types";
 import { isShellApp } from "../../shell/core";
 import { exists, remove } from "../../shell/fs";
-import { deletablePath, projectOutRoot } from "../art/artPaths";
+import { deletablePath, projectOutRoot } from "../../packaging/artPaths";
 import { projectFolder } from "../../services/dataPaths";
 import { warn } from "../../services/logger";
 

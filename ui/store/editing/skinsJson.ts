@@ -3,7 +3,7 @@ import { getProjectNameFormatted } from "../../model/projectName";
 import type { Project, SkinEntry, SkinsJsonSkin } from "../../model/types";
 import { formatLocalizationSkinName, formatSkinFilePath } from "../../packaging/skinNames";
 import { join } from "../../shell/path";
-import { projectOutRoot } from "../art/artPaths";
+import { projectOutRoot } from "../../packaging/artPaths";
 import { writeFileAtomic } from "../../services/atomicWrite";
 import { SKIN_PACK_FOLDER } from "./folders";
 

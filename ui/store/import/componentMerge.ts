@@ -1,9 +1,9 @@
-// Merging an imported project's components into the current one: which components are taken
-// and which pack type the merge makes.
+// Merging an imported project into the current one: which components are taken, which pack
+// type the merge makes, and where imported paths land.
 import { PackType, type ImportTarget } from "../../model/enums";
 import type { AddonContainer, PackAnalysis, PackRecord, Project, WorldContainer } from "../../model/types";
 
-export interface MigrationLog {
+export interface MergeLog {
   /** The UI logger's info. */
   info(message: string, ...rest: unknown[]): void;
   /** The store's addDebug. */
@@ -93,7 +93,7 @@ function takeComponents(result: Project, imported: Project): void {
 }
 
 /** An imported world keeps the current world's parts that it lacks. */
-function completeImportedWorld(result: Project, imported: Project, current: Project, log: MigrationLog): void {
+function completeImportedWorld(result: Project, imported: Project, current: Project, log: MergeLog): void {
   if (current.packType === TEXTURE_PACK) log.debug("|MIGRATE_PROJECTS| WORLD TEXTURE PACK 1");
   if (!imported.worldPack || !current.worldPack) return;
   const world: WorldContainer = { ...imported.worldPack };
@@ -103,7 +103,7 @@ function completeImportedWorld(result: Project, imported: Project, current: Proj
   result.worldPack = world;
 }
 
-function mergeTexture(result: Project, imported: Project, current: Project, target: ImportTarget, log: MigrationLog) {
+function mergeTexture(result: Project, imported: Project, current: Project, target: ImportTarget, log: MergeLog) {
   log.info("|MIGRATE_PROJECTS| TEXTURE PACK", imported.texturePack);
   switch (target) {
     case "NORMAL":
@@ -140,6 +140,12 @@ function mergeTexture(result: Project, imported: Project, current: Project, targ
   );
 }
 
+/** A pack icon imported for a world lives in the world template's folder. */
+export function iconPathForWorld(path: string, target: Project): string {
+  if (!path || path.includes("world_template") || !(target.worldPack || target.dynamicWorldPack)) return path;
+  return path.replace("Content/", "Content/world_template/");
+}
+
 /** A pack of an add-on placed inside a world: its path moves into the world template. */
 export function moveIntoWorld(pack: PackRecord): PackRecord {
   const path = pack.filePath ?? "";
@@ -148,7 +154,7 @@ export function moveIntoWorld(pack: PackRecord): PackRecord {
   return pack;
 }
 
-function mergeAddon(result: Project, imported: Project, current: Project, analysis: PackAnalysis, log: MigrationLog) {
+function mergeAddon(result: Project, imported: Project, current: Project, analysis: PackAnalysis, log: MergeLog) {
   log.debug("|MIGRATE_PROJECTS| New Project is an Addon Pack", imported.addonPack, analysis);
   const behavior = analysis.hasBehaviorPack ? imported.addonPack?.behaviorPack : undefined;
   const resource = analysis.hasResourcePack ? imported.addonPack?.resourcePack : undefined;
@@ -184,7 +190,7 @@ export function mergeImportedComponents(
   current: Project,
   target: ImportTarget,
   analysis: PackAnalysis,
-  log: MigrationLog,
+  log: MergeLog,
 ): void {
   if (imported.packType === TEXTURE_PACK) return mergeTexture(result, imported, current, target, log);
   if (imported.packType === PackType.ADD_ON) return mergeAddon(result, imported, current, analysis, log);
