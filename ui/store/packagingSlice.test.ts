@@ -21,6 +21,7 @@ import { excludedFoldersFor } from "../packaging/sequences";
 import { fallbackPackName, packNameOf } from "../packaging/packName";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), info: vi.fn() } }));
+vi.mock("../services/logger");
 vi.mock("../packaging/validation", async (original) => ({
   ...(await original<typeof import("../packaging/validation")>()),
   checkArtFiles: vi.fn(() => ({ success: true })),
