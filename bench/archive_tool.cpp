@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/archive/archive.h"
+#include "archive/archive.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  int status = stowmark::commands::run_archive_cli(args);
+  int status = stowmark::archive::run_archive_cli(args);
   if (status < 0) {
     std::fprintf(stderr, "usage: %s pack|extract|copy ...\n", argv[0]);
     status = 2;

@@ -2,42 +2,46 @@
 
 #include <system_error>
 
-#include "config.h"
+#include "base/config.h"
+#include "base/data_folder.h"
+#include "commands/command_table.h"
 #include "crash/reporting.h"
-#include "handle.h"
 #include "log/host_log.h"
 #include "session/session.h"
+#include "shell/events.h"
 #include "shell/services/register.h"
 #include "update/updater_service.h"
 
 namespace stowmark {
 namespace fs = std::filesystem;
-using shell::IpcReply;
-using shell::IpcRequest;
-using shell::IpcResponse;
-using shell::RunOn;
+using channel::Grant;
+using channel::IpcRequest;
+using channel::IpcResponse;
+using channel::RunOn;
 
 namespace {
 
 // Page-side listeners live in the page; the host only acknowledges. Events the page emits
 // are delivered to its own listeners by the bridge.
-void register_event_service(shell::ServiceRegistry& services) {
+void register_event_service(channel::CommandTable& table) {
   for (const char* op : {"emit", "emit_to", "listen", "unlisten"}) {
-    services.add("event", op, RunOn::MainThread,
-                 [](const IpcRequest&, IpcReply reply) { reply(IpcResponse::json(nullptr)); });
+    table.add_service(
+        "event", op, RunOn::MainThread, Grant::MainWindow,
+        channel::answer_at_once([](const IpcRequest&) { return IpcResponse::json(nullptr); }));
   }
 }
 
 }  // namespace
 
-void get_app_builder(shell::ServiceRegistry& services) {
+void install_host_calls(channel::CommandTable& table) {
   // Operating system, dialogs, opener, file system, clipboard, process, window, paths, app
   // information and the host-side fetch.
-  shell::services::register_shell_services(services);
-  update::register_updater_service(services);
-  log::register_log_service(services);
-  crash::register_sentry_service(services);
-  register_event_service(services);
+  shell::services::register_shell_services(table);
+  update::register_updater_service(table, update::configured_updater(), shell::emit_event);
+  log::register_log_service(table);
+  crash::register_sentry_service(table);
+  register_event_service(table);
+  commands::register_commands(table);
 }
 
 bool run_startup_hook(std::string* error) {
@@ -46,7 +50,7 @@ bool run_startup_hook(std::string* error) {
     *error = "the application data folder cannot be resolved (no HOME or XDG_DATA_HOME)";
     return false;
   }
-  if (!set_app_data_handle(*dir)) {
+  if (!set_data_folder(*dir)) {
     *error = "the application data folder was already set";
     return false;
   }

@@ -1,16 +1,23 @@
 #include "cli.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
-#include "commands/archive/archive.h"
+#include "base/config.h"
+#include "base/data_folder.h"
 #include "commands/command_table.h"
-#include "config.h"
-#include "handle.h"
+#include "io/paths.h"
 #include "runtime/worker_pool.h"
 #include "session/session.h"
 
 namespace stowmark {
 namespace {
+
+// The program that runs the archive subcommands without the GUI libraries (host/cli_main.cpp).
+constexpr const char* kArchiveCli = "stowmark-cli";
 
 int run_invoke(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3) {
@@ -26,7 +33,8 @@ int run_invoke(const std::vector<std::string>& args) {
       return 2;
     }
   }
-  commands::CommandContext context;
+  channel::IpcRequest request{name, std::move(arguments)};
+  channel::CommandContext& context = request.context;
   context.trusted = true;
   if (const auto dir = resolve_app_data_dir()) context.app_data_dir = *dir;
 
@@ -35,23 +43,38 @@ int run_invoke(const std::vector<std::string>& args) {
   if (name == "get_session_uuid" && !context.app_data_dir.empty()) {
     session_runtime = std::make_unique<runtime::WorkerPool>(1);
     runtime::set_main_runtime(session_runtime.get());
-    set_app_data_handle(context.app_data_dir);
+    set_data_folder(context.app_data_dir);
     spawn_session_task();
   }
-  const auto reply = commands::run_command(name, arguments, context);
+  const auto reply = channel::call_and_wait(commands::command_table(), std::move(request));
   switch (reply.kind) {
-    case shell::IpcResponse::Kind::Error:
+    case channel::IpcResponse::Kind::Error:
       std::cerr << reply.error << std::endl;
       return 1;
-    case shell::IpcResponse::Kind::Bytes:
+    case channel::IpcResponse::Kind::Bytes:
       std::cout.write(reinterpret_cast<const char*>(reply.bytes.data()),
                       static_cast<std::streamsize>(reply.bytes.size()));
       return 0;
-    case shell::IpcResponse::Kind::Json:
+    case channel::IpcResponse::Kind::Json:
       std::cout << reply.value.dump() << std::endl;
       return 0;
   }
   return 0;
+}
+
+// Replaces this process with stowmark-cli, beside this program, running `args`. Returns only
+// when that program cannot be started.
+int hand_over_to_archive_cli(const std::vector<std::string>& args) {
+  const std::filesystem::path program = io::running_executable().parent_path() / kArchiveCli;
+  std::vector<std::string> argv_text{program.string()};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  std::cerr << "stowmark: cannot start " << program.string() << ": " << std::strerror(errno)
+            << std::endl;
+  return 1;
 }
 
 }  // namespace
@@ -60,7 +83,7 @@ std::optional<int> run_cli(const std::vector<std::string>& args) {
   if (args.empty()) return std::nullopt;
   if (args[0] == "invoke") return run_invoke(args);
   if (args[0] == "pack" || args[0] == "extract" || args[0] == "copy") {
-    return commands::run_archive_cli(args);
+    return hand_over_to_archive_cli(args);
   }
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 // Command-line use of the executable for scripts and tests: `stowmark invoke <command>
-// [<json arguments>]` and the archive subcommands. No window is opened.
+// [<json arguments>]` and the archive subcommands. No window is opened. The archive subcommands
+// run in stowmark-cli, which this process becomes (execv), so that they do not wait for the GUI
+// libraries; `invoke` runs here, through the command table.
 #pragma once
 
 #include <optional>

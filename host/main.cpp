@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app.h"
+#include "base/config.h"
 #include "cli.h"
-#include "config.h"
 #include "crash/crash_capture.h"
 #include "crash/reporting.h"
 #include "log/host_log.h"
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   stowmark::log::init_host_log(stowmark::log_dir(*data_dir), nullptr);
 
   // 4. The services, in the shell's order.
-  stowmark::shell::ServiceRegistry services;
-  stowmark::get_app_builder(services);
+  stowmark::channel::CommandTable calls;
+  stowmark::install_host_calls(calls);
 
   // 5. Materialise the embedded context on a big-stack helper thread.
   bool context_ok = false;
@@ -81,5 +81,5 @@ int main(int argc, char** argv) {
   stowmark::shell::ShellOptions options;
   options.automation = has_flag(argc, argv, "--automation");
   options.startup_hook = stowmark::run_startup_hook;
-  return stowmark::shell::run_shell(services, options, argc, argv);
+  return stowmark::shell::run_shell(calls, options, argc, argv);
 }

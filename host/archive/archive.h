@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace stowmark::commands {
+namespace stowmark::archive {
 
 // Zips the tree under `path` (its children at the archive's root) into `final_file_path`,
 // leaving out the fixed working files and folders and the named ones. The archive is written
@@ -57,4 +57,4 @@ bool copy_folder(const std::filesystem::path& source, const std::filesystem::pat
 // operation failed, 2 on a usage error; -1 when args[0] is not pack, extract or copy.
 int run_archive_cli(const std::vector<std::string>& args);
 
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

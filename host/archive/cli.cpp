@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/archive/archive.h"
-#include "commands/archive/copy.h"
-#include "commands/archive/extract.h"
-#include "commands/archive/pack.h"
+#include "archive/archive.h"
+#include "archive/copy.h"
+#include "archive/extract.h"
+#include "archive/pack.h"
 
-namespace stowmark::commands {
+namespace stowmark::archive {
 
 namespace {
 
@@ -156,4 +156,4 @@ int run_archive_cli(const std::vector<std::string>& args) {
   return -1;
 }
 
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

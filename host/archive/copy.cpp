@@ -5,7 +5,7 @@
 // entry's path relative to the source is then rewritten as extraction rewrites entry names.
 // Folders are created in order on the calling thread; files are copied by a few threads with
 // copy_file_range, and the first failure stops the copy.
-#include "commands/archive/copy.h"
+#include "archive/copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,19 +21,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "commands/archive/names.h"
-#include "commands/archive/report.h"
-#include "shell/path_grants.h"
+#include "archive/names.h"
+#include "archive/report.h"
+#include "io/paths.h"
+#include "runtime/worker_count.h"
 
-namespace stowmark::commands {
-namespace archive {
+namespace stowmark::archive {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMinFilesForThreads = 8;
-constexpr uint64_t kMinBytesForThreads = uint64_t{4} << 20;
 constexpr size_t kFallbackBuffer = size_t{1} << 20;
 
 struct Item {
@@ -238,8 +236,8 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
     log_message(LogLevel::kWarn, "Source path does not exist: " + source.string());
     return false;
   }
-  const fs::path real_source = shell::normalize_path(source);
-  if (shell::is_within(shell::normalize_path(target), real_source)) {
+  const fs::path real_source = io::normalize_path(source);
+  if (io::is_within(io::normalize_path(target), real_source)) {
     return stop("the target " + target.string() + " lies inside the source " + source.string());
   }
 
@@ -289,20 +287,15 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
   }
   if (unique.empty()) return true;
 
-  size_t threads =
-      settings.threads != 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
-  if (unique.size() < kMinFilesForThreads && total < kMinBytesForThreads) threads = 1;
-  threads = std::min(threads, unique.size());
+  const size_t threads = runtime::file_worker_count(settings.threads, unique.size(), total);
   FileCopiers copiers(unique, settings, total);
   if (auto failure = copiers.run(threads)) return stop(*failure);
   return true;
 }
-
-}  // namespace archive
 
 bool copy_folder(const std::filesystem::path& source, const std::filesystem::path& target,
                  const CopyOptions& options) {
   return archive::copy_tree(source, target, options, archive::CopySettings{});
 }
 
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

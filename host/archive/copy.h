@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "commands/archive/archive.h"
-#include "commands/archive/progress.h"
+#include "archive/archive.h"
+#include "archive/progress.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 struct CopySettings {
   Progress progress;
@@ -18,4 +18,4 @@ struct CopySettings {
 bool copy_tree(const std::filesystem::path& source, const std::filesystem::path& target,
                const CopyOptions& options, const CopySettings& settings);
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -5,7 +5,7 @@
 // on the calling thread, and the files are written by a few threads, each with its own reader
 // on the archive, taking entries in archive order. Of several entries that land on the same
 // file, only the last is written: the result a sequential extraction would leave.
-#include "commands/archive/extract.h"
+#include "archive/extract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,13 +23,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "commands/archive/names.h"
-#include "commands/archive/report.h"
-#include "commands/archive/zip_reader.h"
+#include "archive/names.h"
+#include "archive/report.h"
+#include "archive/zip_reader.h"
 #include "io/write_all.h"
+#include "runtime/worker_count.h"
 
-namespace stowmark::commands {
-namespace archive {
+namespace stowmark::archive {
 
 namespace {
 
@@ -44,9 +44,6 @@ struct Planned {
   bool parent_ok = true;
 };
 
-// Extra threads pay off only with some work to share.
-constexpr size_t kMinFilesForThreads = 8;
-constexpr uint64_t kMinBytesForThreads = uint64_t{4} << 20;
 // Large entries report progress as they go, not only once written.
 constexpr uint64_t kProgressStep = uint64_t{1} << 20;
 
@@ -377,10 +374,7 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
 
   std::vector<fs::path> created_files;
   if (!out_of_space && !files.empty()) {
-    size_t threads = settings.threads != 0 ? settings.threads
-                                           : std::max(1u, std::thread::hardware_concurrency());
-    if (files.size() < kMinFilesForThreads && total < kMinBytesForThreads) threads = 1;
-    threads = std::min(threads, files.size());
+    const size_t threads = runtime::file_worker_count(settings.threads, files.size(), total);
     FileWriters writers(file_path, files, settings, total);
     if (!writers.run(threads)) ok = false;
     out_of_space = writers.out_of_space();
@@ -399,11 +393,9 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   return ok;
 }
 
-}  // namespace archive
-
 bool decompress_zip(const std::filesystem::path& file_path, const std::filesystem::path& target,
                     const ExtractOptions& options) {
   return archive::extract_archive(file_path, target, options, archive::ExtractSettings{});
 }
 
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "commands/archive/archive.h"
-#include "commands/archive/progress.h"
+#include "archive/archive.h"
+#include "archive/progress.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 struct ExtractSettings {
   Progress progress;
@@ -42,4 +42,4 @@ struct EntryPlan {
 };
 EntryPlan plan_entry(const std::string& entry_name, const ExtractOptions& options);
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -1,10 +1,10 @@
-#include "commands/archive/names.h"
+#include "archive/names.h"
 
 #include <array>
 #include <ctime>
 #include <vector>
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 namespace {
 
@@ -179,4 +179,4 @@ DosDateTime dos_date_time_utc(int64_t unix_seconds) {
   return out;
 }
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 // Working files that never reach a submission nor an import (files and folders alike).
 bool is_fixed_excluded_name(std::string_view name);
@@ -60,4 +60,4 @@ struct DosDateTime {
 };
 DosDateTime dos_date_time_utc(int64_t unix_seconds);
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -6,7 +6,7 @@
 // thread writes the finished entries in list order and streams the few files too large to
 // hold in memory through zlib itself. The archive goes to a temporary file beside the target
 // and is renamed over it only when it is complete.
-#include "commands/archive/pack.h"
+#include "archive/pack.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,16 +23,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <thread>
 
-#include "commands/archive/archive.h"
-#include "commands/archive/names.h"
-#include "commands/archive/report.h"
-#include "commands/archive/zip_writer.h"
+#include "archive/archive.h"
+#include "archive/names.h"
+#include "archive/report.h"
+#include "archive/zip_writer.h"
+#include "io/replace_file.h"
+#include "io/unique_fd.h"
+#include "runtime/worker_count.h"
 
-namespace stowmark::commands {
-namespace archive {
+namespace stowmark::archive {
 
 namespace {
 
@@ -155,28 +156,6 @@ class Lister {
   std::vector<FileId> skip_;
 };
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes and reports the result (a deferred write error can show up here).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // Memory for file data, left uninitialised: it is always written before it is read, and
 // clearing hundreds of megabytes first would cost a tenth of the compression time.
 class Buffer {
@@ -206,7 +185,7 @@ class Buffer {
 // cannot be opened or read, or when it grew past `limit` since it was listed.
 bool read_whole(const std::string& path, uint64_t expected, uint64_t limit, Buffer& data,
                 size_t& size, std::string& error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     error = "Error reading file " + path + ": " + errno_text(errno);
     return false;
@@ -248,11 +227,9 @@ class Pipeline {
       : items_(items), writer_(writer), settings_(settings), jobs_(items.size()) {}
 
   bool run() {
-    size_t threads = settings_.threads != 0 ? settings_.threads
-                                            : std::max(1u, std::thread::hardware_concurrency());
     const size_t worker_jobs = static_cast<size_t>(std::count_if(
         items_.begin(), items_.end(), [&](const Item& i) { return is_worker_job(i); }));
-    threads = std::min(threads, worker_jobs);
+    const size_t threads = runtime::worker_count(settings_.threads, worker_jobs);
     uint64_t total = 0;
     for (const Item& item : items_) total += item.size;
 
@@ -374,7 +351,7 @@ class Pipeline {
 
   // Large files: read, checked and compressed a chunk at a time, straight into the archive.
   bool stream_file(const Item& item, const std::function<void(uint64_t)>& streamed) {
-    Fd fd(::open(item.path.c_str(), O_RDONLY | O_CLOEXEC));
+    io::UniqueFd fd(::open(item.path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
       print_err("Error reading file " + item.path + ": " + errno_text(errno));
       return false;
@@ -439,25 +416,6 @@ class Pipeline {
   bool abort_ = false;
 };
 
-// A temporary file beside `target`, created with the usual 0666 less the umask.
-int create_temp_beside(const std::string& target, std::string& temp_path) {
-  const fs::path target_path(target);
-  fs::path dir = target_path.parent_path();
-  if (dir.empty()) dir = ".";
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
-    std::string name = ".";
-    name.append(target_path.filename().string()).append(".tmp-").append(suffix);
-    temp_path = (dir / name).string();
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 }  // namespace
 
 bool pack_folder(const fs::path& path, const fs::path& final_file_path,
@@ -493,16 +451,15 @@ bool pack_folder(const fs::path& path, const fs::path& final_file_path,
   Lister lister(excluded_folders, excluded_files, std::move(skip));
   if (!lister.list(path.string(), "", items)) return false;
 
-  std::string temp_path;
-  Fd fd(create_temp_beside(target, temp_path));
-  if (fd.get() < 0) {
+  std::error_code error;
+  auto file = io::ReplacingFile::create(target, error);
+  if (!file) {
     print_out("Error creating zip file");
-    print_err("Error creating zip file beside " + target + ": " + errno_text(errno));
+    print_err("Error creating zip file beside " + target + ": " + error.message());
     return false;
   }
-  if (target_exists) ::fchmod(fd.get(), st.st_mode & 07777);
 
-  ZipWriter writer(fd.get(), ZipWriter::Options{stamp, settings.force_zip64});
+  ZipWriter writer(file->fd(), ZipWriter::Options{stamp, settings.force_zip64});
   Pipeline pipeline(items, writer, settings);
   bool ok = pipeline.run();
   if (ok && !writer.finish()) {
@@ -512,23 +469,24 @@ bool pack_folder(const fs::path& path, const fs::path& final_file_path,
   // Replacing an archive: its data must be on disk before the rename drops the old one, or a
   // crash could leave neither. A new archive has no older version to lose, and skipping the
   // wait saves seconds on large worlds.
-  if (ok && target_exists && ::fdatasync(fd.get()) != 0) {
+  if (ok && target_exists && ::fdatasync(file->fd()) != 0) {
     print_err("Error writing zip file " + target + ": " + errno_text(errno));
     ok = false;
   }
-  if (!fd.close() && ok) {
-    print_err("Error writing zip file " + target + ": " + errno_text(errno));
-    ok = false;
+  if (ok) {
+    if (const auto closed = file->close()) {
+      print_err("Error writing zip file " + target + ": " + closed.message());
+      ok = false;
+    }
   }
-  if (ok && ::rename(temp_path.c_str(), target.c_str()) != 0) {
-    print_err("Error replacing " + target + ": " + errno_text(errno));
-    ok = false;
+  if (ok) {
+    if (const auto renamed = file->commit()) {
+      print_err("Error replacing " + target + ": " + renamed.message());
+      ok = false;
+    }
   }
-  if (!ok) ::unlink(temp_path.c_str());
-  return ok;
+  return ok;  // an uncommitted temporary file is removed with `file`
 }
-
-}  // namespace archive
 
 bool zip_folders(const std::filesystem::path& path, const std::filesystem::path& final_file_path,
                  const std::vector<std::string>& excluded_folders,
@@ -537,4 +495,4 @@ bool zip_folders(const std::filesystem::path& path, const std::filesystem::path&
                               archive::PackSettings{});
 }
 
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/archive/progress.h"
+#include "archive/progress.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 struct PackSettings {
   Progress progress;
@@ -28,4 +28,4 @@ bool pack_folder(const std::filesystem::path& path, const std::filesystem::path&
                  const std::vector<std::string>& excluded_folders,
                  const std::vector<std::string>& excluded_files, const PackSettings& settings);
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 // Calls never overlap (they may come from the routine's worker threads); `done` never
 // goes down.
 using Progress = std::function<void(uint64_t done, uint64_t total)>;
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

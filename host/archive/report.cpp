@@ -1,4 +1,4 @@
-#include "commands/archive/report.h"
+#include "archive/report.h"
 
 #include <atomic>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "log/host_log.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 namespace {
 
@@ -34,4 +34,4 @@ void set_log_sink(LogSink sink) { g_sink.store(sink != nullptr ? sink : &default
 
 void log_message(LogLevel level, std::string_view message) { g_sink.load()(level, message); }
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

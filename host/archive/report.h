@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 // A line on standard output / standard error (a line break is added).
 void print_out(std::string_view line);
@@ -19,4 +19,4 @@ using LogSink = void (*)(LogLevel level, std::string_view message);
 void set_log_sink(LogSink sink);
 void log_message(LogLevel level, std::string_view message);
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -1,4 +1,4 @@
-#include "commands/archive/zip_reader.h"
+#include "archive/zip_reader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 namespace {
 
@@ -242,4 +242,4 @@ bool ZipReader::read_data(const std::function<bool(const void*, size_t)>& sink,
   }
 }
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -14,7 +14,7 @@
 struct archive;
 struct archive_entry;
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 struct ZipEntryInfo {
   size_t index = 0;  // position among the archive's entries, from 0
@@ -62,4 +62,4 @@ class ZipReader {
   bool started_ = false;
 };
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

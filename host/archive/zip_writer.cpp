@@ -1,4 +1,4 @@
-#include "commands/archive/zip_writer.h"
+#include "archive/zip_writer.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include "io/little_endian.h"
 #include "io/write_all.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 namespace {
 
@@ -311,4 +311,4 @@ bool ZipWriter::finish() {
   return flush();
 }
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

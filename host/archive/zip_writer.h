@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/archive/names.h"
+#include "archive/names.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 
 class ZipWriter {
  public:
@@ -79,4 +79,4 @@ class ZipWriter {
   std::string error_;
 };
 
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

@@ -1,9 +1,9 @@
-#include "config.h"
+#include "base/config.h"
 
 #include <cstdlib>
 #include <fstream>
 
-#include "build_config.h"
+#include "base/build_config.h"
 
 namespace stowmark {
 namespace fs = std::filesystem;

@@ -1,11 +1,13 @@
-// Outcomes of the update steps: a value or the reason the step refused, as plain values.
+// Outcomes of fallible calls as plain values: a value (or plain success) or the text that
+// explains the refusal. Modules pass these across their boundaries instead of throwing or
+// filling an error string beside a bool.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
 
-namespace stowmark::update {
+namespace stowmark {
 
 // Success, or the text that explains the refusal to the user.
 class Status {
@@ -42,4 +44,4 @@ class Result {
   std::string error_;
 };
 
-}  // namespace stowmark::update
+}  // namespace stowmark

@@ -1,22 +1,14 @@
-#include "shell/ipc.h"
+#include "channel/ipc.h"
 
-namespace stowmark::shell {
+namespace stowmark::channel {
 
-void ServiceRegistry::add(const std::string& service, const std::string& operation, RunOn run_on,
-                          IpcHandler handler) {
-  operations_[key(service, operation)] = ServiceOperation{std::move(handler), run_on};
+IpcHandler answer_at_once(std::function<IpcResponse(const IpcRequest&)> body) {
+  return
+      [body = std::move(body)](const IpcRequest& request, IpcReply reply) { reply(body(request)); };
 }
 
-const ServiceOperation* ServiceRegistry::find(const std::string& name) const {
-  const auto it = operations_.find(name);
-  return it == operations_.end() ? nullptr : &it->second;
-}
-
-std::vector<std::string> ServiceRegistry::names() const {
-  std::vector<std::string> names;
-  names.reserve(operations_.size());
-  for (const auto& [name, operation] : operations_) names.push_back(name);
-  return names;
+std::string service_call_name(const std::string& service, const std::string& operation) {
+  return "plugin:" + service + "|" + operation;
 }
 
 std::optional<std::pair<std::string, std::string>> split_service_name(const std::string& name) {
@@ -27,4 +19,4 @@ std::optional<std::pair<std::string, std::string>> split_service_name(const std:
   return std::make_pair(name.substr(prefix.size(), bar - prefix.size()), name.substr(bar + 1));
 }
 
-}  // namespace stowmark::shell
+}  // namespace stowmark::channel

@@ -1,24 +1,36 @@
-// The invoke channel's request/response types and the registry of shell service operations.
-// Named commands and service operations ("plugin:<service>|<operation>") share one channel.
+// The invoke channel's request/response types. Named host commands ("get_session_uuid") and
+// shell service operations ("plugin:<service>|<operation>") travel the same way: a name, one
+// JSON object of named arguments, optional raw bytes, and who is calling.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace stowmark::shell {
+namespace stowmark::channel {
 
+// What a call knows about its caller. The page's calls carry the data folder and a way to
+// raise the window; the command line's are the user's own.
+struct CommandContext {
+  std::filesystem::path app_data_dir;  // the data folder; empty when unknown
+  // Calls from the command line are the user's own and skip the page's path checks.
+  bool trusted = false;
+  // Presents and focuses the main window; empty when there is none.
+  std::function<void()> bring_to_front;
+};
+
+// Fields left out of a braced initialiser take their defaults: no body, an unknown caller.
 struct IpcRequest {
-  std::string name;           // "get_session_uuid" or "plugin:fs|read_file"
-  nlohmann::json args;        // always a JSON object (named arguments)
-  std::vector<uint8_t> body;  // raw bytes sent beside the arguments (binary calls)
+  std::string name;             // "get_session_uuid" or "plugin:fs|read_file"
+  nlohmann::json args{};        // always a JSON object (named arguments)
+  std::vector<uint8_t> body{};  // raw bytes sent beside the arguments (binary calls)
   bool has_body = false;
+  CommandContext context{};
 };
 
 struct IpcResponse {
@@ -37,32 +49,12 @@ struct IpcResponse {
 using IpcReply = std::function<void(IpcResponse)>;
 using IpcHandler = std::function<void(const IpcRequest&, IpcReply)>;
 
-// Where a handler runs: on the GTK main thread (window, dialogs, clipboard) or on the
-// shell's worker pool (file and network work that must not block the window).
-enum class RunOn { MainThread, Worker };
+// A handler whose answer is ready when `body` returns (most of them).
+IpcHandler answer_at_once(std::function<IpcResponse(const IpcRequest&)> body);
 
-struct ServiceOperation {
-  IpcHandler handler;
-  RunOn run_on = RunOn::Worker;
-};
-
-// Installed service operations, keyed by "plugin:<service>|<operation>".
-class ServiceRegistry {
- public:
-  void add(const std::string& service, const std::string& operation, RunOn run_on,
-           IpcHandler handler);
-  const ServiceOperation* find(const std::string& name) const;
-  // Every installed name, sorted.
-  std::vector<std::string> names() const;
-  static std::string key(const std::string& service, const std::string& operation) {
-    return "plugin:" + service + "|" + operation;
-  }
-
- private:
-  std::map<std::string, ServiceOperation> operations_;
-};
-
+// "plugin:<service>|<operation>", the name a service operation is called by.
+std::string service_call_name(const std::string& service, const std::string& operation);
 // Splits "plugin:<service>|<operation>"; nullopt for plain command names.
 std::optional<std::pair<std::string, std::string>> split_service_name(const std::string& name);
 
-}  // namespace stowmark::shell
+}  // namespace stowmark::channel

@@ -1,23 +1,27 @@
 #include "commands/command_table.h"
 
-#include <iostream>
-#include <mutex>
 #include <optional>
 
-#include "commands/archive/archive.h"
-#include "commands/archive/report.h"
-#include "commands/args.h"
-#include "commands/open_something.h"
+#include "archive/archive.h"
+#include "archive/report.h"
+#include "base/config.h"
+#include "channel/args.h"
 #include "commands/path_policy.h"
+#include "commands/show_folder.h"
 #include "commands/versions.h"
-#include "config.h"
 #include "identity/device_id.h"
+#include "io/paths.h"
 #include "session/session.h"
-#include "shell/path_grants.h"
 
 namespace stowmark::commands {
 namespace fs = std::filesystem;
-using shell::IpcResponse;
+using channel::ArgDecoder;
+using channel::CommandContext;
+using channel::CommandEntry;
+using channel::Grant;
+using channel::IpcRequest;
+using channel::IpcResponse;
+using channel::RunOn;
 
 namespace {
 
@@ -29,7 +33,7 @@ template <typename Check>
 std::optional<fs::path> acted_on(const CommandContext& context, const std::string& path,
                                  Check check) {
   if (!context.trusted) return check(context.app_data_dir, path);
-  if (shell::holds_nul(path)) {
+  if (io::holds_nul(path)) {
     archive::print_err("Refused: a path holds a NUL byte");
     return std::nullopt;
   }
@@ -41,21 +45,22 @@ std::optional<fs::path> save_dialog_target(const fs::path&, const fs::path& path
   return checked_archive_target(path);
 }
 
-IpcResponse open_something_command(const nlohmann::json& args, const CommandContext& context) {
-  ArgDecoder decoder("open_something", args);
+IpcResponse show_folder_command(const IpcRequest& request) {
+  ArgDecoder decoder(request);
   const std::string path = decoder.required_string("path");
   if (decoder.failed()) return IpcResponse::fail(decoder.error());
-  return IpcResponse::json(open_something(context.app_data_dir, path));
+  return IpcResponse::json(show_folder(request.context.app_data_dir, path));
 }
 
-IpcResponse get_bedrock_windows_versions_command(const nlohmann::json&, const CommandContext&) {
+IpcResponse get_bedrock_windows_versions_command(const IpcRequest&) {
   auto result = get_bedrock_windows_versions(endpoints().versions_url);
-  if (!result.ok) return IpcResponse::fail(result.error);
-  return IpcResponse::json(std::move(result.value));
+  if (!result.ok()) return IpcResponse::fail(result.error());
+  return IpcResponse::json(std::move(result).value());
 }
 
-IpcResponse package_pack_command(const nlohmann::json& args, const CommandContext& context) {
-  ArgDecoder decoder("package_pack", args);
+IpcResponse package_pack_command(const IpcRequest& request) {
+  const CommandContext& context = request.context;
+  ArgDecoder decoder(request);
   const std::string path = decoder.required_string("path");
   const std::string final_file_path = decoder.required_string("finalFilePath");
   const auto excluded_folders = decoder.optional_string_list("excludedFolders");
@@ -65,26 +70,26 @@ IpcResponse package_pack_command(const nlohmann::json& args, const CommandContex
   const auto archive =
       source ? acted_on(context, final_file_path, save_dialog_target) : std::nullopt;
   if (!archive) return IpcResponse::json(false);
-  return IpcResponse::json(zip_folders(*source, *archive,
-                                       excluded_folders.value_or(std::vector<std::string>{}),
-                                       excluded_files.value_or(std::vector<std::string>{})));
+  return IpcResponse::json(
+      archive::zip_folders(*source, *archive, excluded_folders.value_or(std::vector<std::string>{}),
+                           excluded_files.value_or(std::vector<std::string>{})));
 }
 
-IpcResponse get_session_uuid_command(const nlohmann::json&, const CommandContext&) {
+IpcResponse get_session_uuid_command(const IpcRequest&) {
   return IpcResponse::json(get_session_uuid());
 }
 
-IpcResponse get_device_unique_id_command(const nlohmann::json&, const CommandContext&) {
+IpcResponse get_device_unique_id_command(const IpcRequest&) {
   return IpcResponse::json(get_device_unique_id());
 }
 
 // Shared by both extraction commands; `addon` adds the pack-folder rewriting.
-IpcResponse decompress_command(const char* name, bool addon, const nlohmann::json& args,
-                               const CommandContext& context) {
-  ArgDecoder decoder(name, args);
+IpcResponse decompress_command(bool addon, const IpcRequest& request) {
+  const CommandContext& context = request.context;
+  ArgDecoder decoder(request);
   const std::string file_path = decoder.required_string("filePath");
   const std::string target = decoder.required_string("fileTargetPath");
-  ExtractOptions options;
+  archive::ExtractOptions options;
   options.delete_file = decoder.required_bool("deleteFile");
   options.path_to_replace = decoder.optional_string("pathToReplace");
   if (addon) {
@@ -101,14 +106,15 @@ IpcResponse decompress_command(const char* name, bool addon, const nlohmann::jso
       !checked_deletion(context.app_data_dir, *archive)) {
     options.delete_file = false;
   }
-  return IpcResponse::json(decompress_zip(*archive, *destination, options));
+  return IpcResponse::json(archive::decompress_zip(*archive, *destination, options));
 }
 
-IpcResponse copy_folder_command(const nlohmann::json& args, const CommandContext& context) {
-  ArgDecoder decoder("copy_folder_command", args);
+IpcResponse copy_folder_command(const IpcRequest& request) {
+  const CommandContext& context = request.context;
+  ArgDecoder decoder(request);
   const std::string source = decoder.required_string("sourcePath");
   const std::string target = decoder.required_string("targetPath");
-  CopyOptions options;
+  archive::CopyOptions options;
   options.path_to_replace = decoder.optional_string("pathToReplace");
   options.bp_folder_name = decoder.optional_string("bpFolderName");
   options.rp_folder_name = decoder.optional_string("rpFolderName");
@@ -116,55 +122,42 @@ IpcResponse copy_folder_command(const nlohmann::json& args, const CommandContext
   const auto from = acted_on(context, source, checked_source);
   const auto to = from ? acted_on(context, target, checked_destination) : std::nullopt;
   if (!to) return IpcResponse::json(false);
-  return IpcResponse::json(copy_folder(*from, *to, options));
+  return IpcResponse::json(archive::copy_folder(*from, *to, options));
 }
 
-IpcResponse bring_to_front_command(const nlohmann::json&, const CommandContext& context) {
-  if (context.bring_to_front) context.bring_to_front();
+IpcResponse bring_to_front_command(const IpcRequest& request) {
+  if (request.context.bring_to_front) request.context.bring_to_front();
   return IpcResponse::json(nullptr);
 }
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = {
-      {"open_something", CommandThread::Async, open_something_command},
-      {"get_bedrock_windows_versions", CommandThread::Async, get_bedrock_windows_versions_command},
-      {"package_pack", CommandThread::Async, package_pack_command},
-      {"get_session_uuid", CommandThread::Async, get_session_uuid_command},
-      {"get_device_unique_id", CommandThread::Async, get_device_unique_id_command},
-      {"decompress_zip_file", CommandThread::Sync,
-       [](const nlohmann::json& a, const CommandContext& c) {
-         return decompress_command("decompress_zip_file", false, a, c);
-       }},
-      {"copy_folder_command", CommandThread::Sync, copy_folder_command},
-      {"decompress_addon_zip_file", CommandThread::Sync,
-       [](const nlohmann::json& a, const CommandContext& c) {
-         return decompress_command("decompress_addon_zip_file", true, a, c);
-       }},
-      {"bring_to_front", CommandThread::MainThread, bring_to_front_command},
+void register_commands(channel::CommandTable& table) {
+  const auto add = [&table](const char* name, RunOn run_on, bool one_at_a_time,
+                            std::function<IpcResponse(const IpcRequest&)> body) {
+    table.add(CommandEntry{name, channel::answer_at_once(std::move(body)), run_on, one_at_a_time,
+                           Grant::MainWindow});
   };
+  add("open_something", RunOn::Worker, false, show_folder_command);
+  add("get_bedrock_windows_versions", RunOn::Worker, false, get_bedrock_windows_versions_command);
+  add("package_pack", RunOn::Worker, false, package_pack_command);
+  add("get_session_uuid", RunOn::Worker, false, get_session_uuid_command);
+  add("get_device_unique_id", RunOn::Worker, false, get_device_unique_id_command);
+  add("decompress_zip_file", RunOn::Worker, true,
+      [](const IpcRequest& request) { return decompress_command(false, request); });
+  add("copy_folder_command", RunOn::Worker, true, copy_folder_command);
+  add("decompress_addon_zip_file", RunOn::Worker, true,
+      [](const IpcRequest& request) { return decompress_command(true, request); });
+  add("bring_to_front", RunOn::MainThread, false, bring_to_front_command);
+}
+
+const channel::CommandTable& command_table() {
+  static const channel::CommandTable table = [] {
+    channel::CommandTable commands;
+    register_commands(commands);
+    return commands;
+  }();
   return table;
-}
-
-const CommandSpec* find_command(const std::string& name) {
-  for (const auto& spec : command_table()) {
-    if (spec.name == name) return &spec;
-  }
-  return nullptr;
-}
-
-IpcResponse run_command(const std::string& name, const nlohmann::json& args,
-                        const CommandContext& context) {
-  const CommandSpec* spec = find_command(name);
-  if (!spec) return IpcResponse::fail("command " + name + " not found");
-  // Sync commands keep their one-at-a-time meaning even off the main thread.
-  static std::mutex sync_mutex;
-  if (spec->thread == CommandThread::Sync) {
-    std::lock_guard lock(sync_mutex);
-    return spec->run(args, context);
-  }
-  return spec->run(args, context);
 }
 
 }  // namespace stowmark::commands

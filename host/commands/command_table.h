@@ -1,40 +1,20 @@
-// The nine named host commands the page (and `stowmark invoke`) can call: names, argument
-// decoding, the work behind them and where they run.
+// The nine named host commands the page (and `stowmark invoke`) can call: their names,
+// argument decoding, the work behind them and where they run. They go into the one table of
+// host calls beside the shell's services; the command line uses a table of these alone.
+//
+// "Sync" commands (extraction and copy) run one at a time on the worker pool, so the window
+// keeps drawing; "async" ones run in parallel there; `bring_to_front` runs on the main thread.
+// The page may call every command: their own argument and path checks apply.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <string>
-#include <vector>
-
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::commands {
 
-struct CommandContext {
-  std::filesystem::path app_data_dir;  // the data folder (HANDLE); empty when unknown
-  // Calls from the command line are the user's own and skip the page's path checks.
-  bool trusted = false;
-  // Presents and focuses the main window; empty when there is none.
-  std::function<void()> bring_to_front;
-};
+// Adds the nine commands to `table`.
+void register_commands(channel::CommandTable& table);
 
-// "Sync" commands run one at a time (on a worker thread, so the window keeps drawing);
-// "async" ones run in parallel on the worker pool; MainThread ones touch the window.
-enum class CommandThread { Sync, Async, MainThread };
-
-struct CommandSpec {
-  std::string name;
-  CommandThread thread;
-  std::function<shell::IpcResponse(const nlohmann::json& args, const CommandContext&)> run;
-};
-
-const std::vector<CommandSpec>& command_table();
-const CommandSpec* find_command(const std::string& name);
-
-// Runs one command in the calling thread (command-line use and tests).
-shell::IpcResponse run_command(const std::string& name, const nlohmann::json& args,
-                               const CommandContext& context);
+// A table of the commands alone, built once: what `stowmark invoke` calls, without the shell.
+const channel::CommandTable& command_table();
 
 }  // namespace stowmark::commands

@@ -1,36 +1,12 @@
-#include "shell/path_grants.h"
+#include "commands/path_grants.h"
 
-#include <system_error>
+#include "io/paths.h"
 
-namespace stowmark::shell {
+namespace stowmark::commands {
 
 namespace fs = std::filesystem;
-
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
-fs::path normalize_path(const fs::path& path) {
-  if (holds_nul(path.native())) return {};
-  std::error_code ec;
-  fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
-  if (ec) absolute = path;
-  // weakly_canonical resolves the existing prefix (symlinks, "..") and keeps the rest lexical.
-  fs::path resolved = fs::weakly_canonical(absolute, ec);
-  if (ec) resolved = absolute.lexically_normal();
-  // A trailing separator leaves an empty last component; drop it so comparisons hold.
-  if (!resolved.empty() && resolved.filename().empty() && resolved != resolved.root_path()) {
-    resolved = resolved.parent_path();
-  }
-  return resolved;
-}
-
-bool is_within(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // trailing separator of the root
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
+using io::is_within;
+using io::normalize_path;
 
 void PathGrants::grant_read(const fs::path& chosen) {
   const fs::path normal = normalize_path(chosen);
@@ -72,4 +48,4 @@ PathGrants& path_grants() {
   return grants;
 }
 
-}  // namespace stowmark::shell
+}  // namespace stowmark::commands

@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <string_view>
 
-namespace stowmark::shell {
+namespace stowmark::commands {
 
 class PathGrants {
  public:
@@ -34,17 +33,4 @@ class PathGrants {
 // The process-wide grants shared by the shell services and the command table.
 PathGrants& path_grants();
 
-// True when `text` holds a NUL byte. Such a path is refused wherever one arrives: a check
-// judges the whole string ("/a/NEW\0/../b" normalises to "/a/b"), while every system call stops
-// at the NUL and acts on another path ("/a/NEW").
-bool holds_nul(std::string_view text);
-
-// Absolute, lexically normal form with every existing prefix resolved through symlinks
-// (the part that does not exist yet is appended lexically). ".." never survives. A path that
-// holds a NUL byte gives the empty path, which every scope and grant check refuses.
-std::filesystem::path normalize_path(const std::filesystem::path& path);
-
-// True when `path` equals `root` or lies below it, comparing whole components.
-bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
-
-}  // namespace stowmark::shell
+}  // namespace stowmark::commands

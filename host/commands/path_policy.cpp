@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "commands/archive/report.h"
-#include "shell/path_grants.h"
+#include "archive/report.h"
+#include "commands/path_grants.h"
+#include "io/paths.h"
 
 namespace stowmark::commands {
 
@@ -21,20 +22,20 @@ std::nullopt_t refuse(const std::string& line) {
 // The normalised Projects folder, or nothing when the data folder is unknown.
 std::optional<fs::path> projects_folder(const fs::path& app_data_dir) {
   if (app_data_dir.empty() || !app_data_dir.is_absolute()) return std::nullopt;
-  return shell::normalize_path(app_data_dir / "Projects");
+  return io::normalize_path(app_data_dir / "Projects");
 }
 
 bool strictly_inside(const fs::path& normal, const fs::path& root) {
-  return normal != root && shell::is_within(normal, root);
+  return normal != root && io::is_within(normal, root);
 }
 
 // The normalised form of an absolute path without NUL bytes; refuses anything else.
 std::optional<fs::path> normal_absolute(const fs::path& path, const std::string& what) {
-  if (shell::holds_nul(path.native())) return refuse(what + " holds a NUL byte");
+  if (io::holds_nul(path.native())) return refuse(what + " holds a NUL byte");
   if (path.empty() || !path.is_absolute()) {
     return refuse(what + " \"" + path.string() + "\" is not an absolute path");
   }
-  return shell::normalize_path(path);
+  return io::normalize_path(path);
 }
 
 // Checks the page's path: absolute and strictly inside Projects.
@@ -72,7 +73,7 @@ std::optional<fs::path> checked_source(const fs::path& app_data_dir, const fs::p
   if (const auto projects = projects_folder(app_data_dir)) {
     if (strictly_inside(*normal, *projects)) return normal;
   }
-  if (shell::path_grants().is_readable(*normal)) return normal;
+  if (path_grants().is_readable(*normal)) return normal;
   return refuse("source " + source.string() +
                 " lies outside the projects folder and was not chosen in a dialog");
 }
@@ -80,7 +81,7 @@ std::optional<fs::path> checked_source(const fs::path& app_data_dir, const fs::p
 std::optional<fs::path> checked_archive_target(const fs::path& final_file_path) {
   const auto normal = normal_absolute(final_file_path, "archive");
   if (!normal) return std::nullopt;
-  if (shell::path_grants().is_save_target(*normal)) return normal;
+  if (path_grants().is_save_target(*normal)) return normal;
   return refuse("archive " + final_file_path.string() +
                 " was not chosen in a save dialog in this run");
 }

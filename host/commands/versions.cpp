@@ -75,7 +75,8 @@ std::optional<nlohmann::json> parse_versions_file(const std::string& text, std::
   return nlohmann::json{{"versions", *versions}, {"stable", *stable}};
 }
 
-VersionsResult get_bedrock_windows_versions(const std::string& url) {
+Result<nlohmann::json> get_bedrock_windows_versions(const std::string& url) {
+  using R = Result<nlohmann::json>;
   net::HttpRequest request;
   request.method = "GET";
   request.url = url;
@@ -87,16 +88,15 @@ VersionsResult get_bedrock_windows_versions(const std::string& url) {
   if (!response.ok) {
     // Once headers came back the request was made; losing the body is a read failure.
     const char* stage = response_started ? "read" : "fetch";
-    return {
-        false, {}, std::string("Failed to ") + stage + " Minecraft versions: " + response.error};
+    return R::fail(std::string("Failed to ") + stage + " Minecraft versions: " + response.error);
   }
   if (!is_utf8(response.body)) {
-    return {false, {}, "Failed to read Minecraft versions: the response body is not valid UTF-8"};
+    return R::fail("Failed to read Minecraft versions: the response body is not valid UTF-8");
   }
   std::string error;
   auto windows = parse_versions_file(response.body, &error);
-  if (!windows) return {false, {}, "Failed to parse Minecraft versions: " + error};
-  return {true, std::move(*windows), {}};
+  if (!windows) return R::fail("Failed to parse Minecraft versions: " + error);
+  return R::success(std::move(*windows));
 }
 
 }  // namespace stowmark

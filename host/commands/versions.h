@@ -6,19 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace stowmark {
 
-struct VersionsResult {
-  bool ok = false;
-  nlohmann::json value;  // {"versions": [...], "stable": "..."} when ok
-  std::string error;     // the rejection message otherwise
-};
-
-// One GET with a 10 s time-out. Failures carry one of the messages
-// "Failed to fetch Minecraft versions: ...", "Failed to read Minecraft versions: ...",
+// {"versions": [...], "stable": "..."}, from one GET with a 10 s time-out. Failures carry one of
+// the messages "Failed to fetch Minecraft versions: ...", "Failed to read Minecraft versions: ...",
 // "Failed to parse Minecraft versions: ...". The HTTP status is not looked at: an error
 // page fails to parse.
-VersionsResult get_bedrock_windows_versions(const std::string& url);
+Result<nlohmann::json> get_bedrock_windows_versions(const std::string& url);
 
 // The document's "windows" member reduced to exactly "versions" (array of strings) and
 // "stable" (string); nullopt with `error` set when the text is not such a document.

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <random>
 
-#include "config.h"
+#include "base/config.h"
 #include "crash/envelope.h"
 #include "crash/native_context.h"
 #include "crash/transport.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "build_config.h"
+#include "base/build_config.h"
 #include "crash/client.h"
 #include "crash/crash_capture.h"
 #include "crash/crash_protocol.h"

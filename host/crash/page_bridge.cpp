@@ -1,9 +1,9 @@
 #include "crash/page_bridge.h"
 
+#include "channel/command_table.h"
 #include "crash/client.h"
 #include "crash/envelope.h"
 #include "crash/reporting.h"
-#include "shell/ipc.h"
 
 namespace stowmark::crash {
 
@@ -56,45 +56,46 @@ std::optional<nlohmann::json> breadcrumb_from_page(const nlohmann::json& value,
   return crumb;
 }
 
-void register_sentry_service(shell::ServiceRegistry& registry) {
-  using shell::IpcRequest;
-  using shell::IpcResponse;
-  registry.add("sentry", "envelope", shell::RunOn::Worker,
-               [](const IpcRequest& request, shell::IpcReply reply) {
-                 std::string text;
-                 if (request.has_body) {
-                   text.assign(request.body.begin(), request.body.end());
-                 } else if (const auto it = request.args.find("envelope");
-                            it != request.args.end() && it->is_string()) {
-                   text = it->get<std::string>();
-                 } else {
-                   reply(IpcResponse::fail("invalid args: `envelope` must be the envelope text"));
-                   return;
-                 }
-                 std::string error;
-                 auto events = events_from_page_envelope(text, &error);
-                 if (!events) {
-                   reply(IpcResponse::fail("invalid envelope: " + error));
-                   return;
-                 }
-                 if (auto client = current_client()) {
-                   for (auto& event : *events) client->capture_event(std::move(event));
-                 }
-                 reply(IpcResponse::json(nullptr));
-               });
-  registry.add("sentry", "breadcrumb", shell::RunOn::Worker,
-               [](const IpcRequest& request, shell::IpcReply reply) {
-                 std::string error;
-                 const auto it = request.args.find("breadcrumb");
-                 auto crumb = it == request.args.end() ? breadcrumb_from_page(nullptr, &error)
-                                                       : breadcrumb_from_page(*it, &error);
-                 if (!crumb) {
-                   reply(IpcResponse::fail("invalid breadcrumb: " + error));
-                   return;
-                 }
-                 add_breadcrumb(*crumb);
-                 reply(IpcResponse::json(nullptr));
-               });
+void register_sentry_service(channel::CommandTable& table) {
+  using channel::IpcRequest;
+  using channel::IpcResponse;
+  table.add_service(
+      "sentry", "envelope", channel::RunOn::Worker, channel::Grant::MainWindow,
+      [](const IpcRequest& request, channel::IpcReply reply) {
+        std::string text;
+        if (request.has_body) {
+          text.assign(request.body.begin(), request.body.end());
+        } else if (const auto it = request.args.find("envelope");
+                   it != request.args.end() && it->is_string()) {
+          text = it->get<std::string>();
+        } else {
+          reply(IpcResponse::fail("invalid args: `envelope` must be the envelope text"));
+          return;
+        }
+        std::string error;
+        auto events = events_from_page_envelope(text, &error);
+        if (!events) {
+          reply(IpcResponse::fail("invalid envelope: " + error));
+          return;
+        }
+        if (auto client = current_client()) {
+          for (auto& event : *events) client->capture_event(std::move(event));
+        }
+        reply(IpcResponse::json(nullptr));
+      });
+  table.add_service("sentry", "breadcrumb", channel::RunOn::Worker, channel::Grant::MainWindow,
+                    [](const IpcRequest& request, channel::IpcReply reply) {
+                      std::string error;
+                      const auto it = request.args.find("breadcrumb");
+                      auto crumb = it == request.args.end() ? breadcrumb_from_page(nullptr, &error)
+                                                            : breadcrumb_from_page(*it, &error);
+                      if (!crumb) {
+                        reply(IpcResponse::fail("invalid breadcrumb: " + error));
+                        return;
+                      }
+                      add_breadcrumb(*crumb);
+                      reply(IpcResponse::json(nullptr));
+                    });
 }
 
 }  // namespace stowmark::crash

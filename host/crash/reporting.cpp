@@ -7,7 +7,7 @@
 #include <mutex>
 #include <typeinfo>
 
-#include "build_config.h"
+#include "base/build_config.h"
 #include "crash/native_context.h"
 
 namespace stowmark::crash {

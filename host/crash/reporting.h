@@ -10,8 +10,8 @@
 
 #include "crash/client.h"
 
-namespace stowmark::shell {
-class ServiceRegistry;
+namespace stowmark::channel {
+class CommandTable;
 }
 
 namespace stowmark::crash {
@@ -48,6 +48,6 @@ void add_breadcrumb(const nlohmann::json& breadcrumb);
 std::string capture_event(nlohmann::json event);
 
 // "plugin:sentry|envelope" and "plugin:sentry|breadcrumb", the page's path to the client.
-void register_sentry_service(shell::ServiceRegistry& registry);
+void register_sentry_service(channel::CommandTable& table);
 
 }  // namespace stowmark::crash

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/version.h"
 #include "net/http.h"
 
 namespace stowmark::crash {
@@ -29,8 +30,9 @@ void deliver(const TransportOptions& options, std::string envelope) {
   request.url = options.dsn.envelope_url();
   request.body = std::move(envelope);
   request.timeout = options.request_timeout;
-  request.headers = {{"Content-Type", "application/x-sentry-envelope"},
-                     {"X-Sentry-Auth", options.dsn.auth_header("stowmark.native/1.0.8")}};
+  request.headers = {
+      {"Content-Type", "application/x-sentry-envelope"},
+      {"X-Sentry-Auth", options.dsn.auth_header(std::string("stowmark.native/") + app::kVersion)}};
   request.proxy = options.dsn.scheme == "https" ? options.https_proxy : options.http_proxy;
   // The answer does not matter: a report that cannot be delivered is dropped.
   (void)net::http_send(request);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/archive/extract.h"
-#include "commands/archive/names.h"
-#include "commands/archive/zip_reader.h"
+#include "archive/extract.h"
+#include "archive/names.h"
+#include "archive/zip_reader.h"
 
 namespace {
 
-namespace archive = stowmark::commands::archive;
+namespace archive = stowmark::archive;
 namespace fs = std::filesystem;
 
 void require(bool condition) {
@@ -23,7 +23,7 @@ void require(bool condition) {
 }
 
 // Whatever planning accepts stays below the target folder once joined.
-void check_plan(const std::string& name, const stowmark::commands::ExtractOptions& options) {
+void check_plan(const std::string& name, const archive::ExtractOptions& options) {
   const archive::EntryPlan plan = archive::plan_entry(name, options);
   if (plan.fate != archive::EntryPlan::Fate::kExtract) return;
   require(archive::is_safe_relative_name(plan.relative));
@@ -45,7 +45,7 @@ void fuzz_names(const std::string& input) {
     }
   }
   const std::string& name = parts[0];
-  stowmark::commands::ExtractOptions options;
+  archive::ExtractOptions options;
   if (!parts[1].empty()) options.path_to_replace = parts[1];
   if (!parts[2].empty()) options.bp_folder_name = parts[2];
   if (!parts[3].empty()) options.rp_folder_name = parts[3];
@@ -81,7 +81,7 @@ void fuzz_archive(const uint8_t* data, size_t size) {
   std::string error;
   auto reader = archive::ZipReader::open_memory(data, size, error);
   if (!reader) return;
-  stowmark::commands::ExtractOptions options;
+  archive::ExtractOptions options;
   options.path_to_replace = "Addon/";
   options.bp_folder_name = "BP";
   options.rp_folder_name = "RP";

@@ -1,6 +1,6 @@
 // What the page sends through the invoke channel: a call name, its arguments as JSON text
-// (decoded by the command decoder and by the service argument readers), and raw bytes that
-// travel back as text. Whatever arrives must be decoded or refused with the usual message.
+// (decoded by the argument decoder and the readers built on it), and raw bytes that travel
+// back as text. Whatever arrives must be decoded or refused with the usual message.
 //
 // Input layout: the first byte picks the mode. 0: the rest is the arguments' JSON text.
 // 1: the rest is a call name. 2: the rest is bytes made into valid UTF-8.
@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/args.h"
-#include "shell/capabilities.h"
-#include "shell/ipc.h"
-#include "shell/services/args.h"
+#include "channel/args.h"
+#include "channel/ipc.h"
+#include "shell/services/utf8.h"
 
 namespace {
 
-namespace commands = stowmark::commands;
-namespace shell = stowmark::shell;
+namespace channel = stowmark::channel;
 namespace services = stowmark::shell::services;
 
 void require(bool condition) {
@@ -26,57 +24,58 @@ void require(bool condition) {
 
 // A fresh decoder per read, since the first failure of a decoder sticks.
 void check_command_decoder(const nlohmann::json& args, const std::string& key) {
+  const channel::IpcRequest request{"fuzz", args};
   const nlohmann::json* value = args.contains(key) ? &args.at(key) : nullptr;
   const std::string prefix = "invalid args `" + key + "` for command `fuzz`: ";
-  const auto check = [&](const commands::ArgDecoder& decoder, bool expect_failure) {
+  const auto check = [&](const channel::ArgDecoder& decoder, bool expect_failure) {
     require(decoder.failed() == expect_failure);
     require(decoder.failed() == !decoder.error().empty());
     if (decoder.failed()) require(decoder.error().starts_with(prefix));
   };
   {
-    commands::ArgDecoder decoder("fuzz", args);
+    channel::ArgDecoder decoder(request);
     const std::string text = decoder.required_string(key);
     check(decoder, !value || !value->is_string());
     if (!decoder.failed()) require(text == value->get<std::string>());
   }
   {
-    commands::ArgDecoder decoder("fuzz", args);
+    channel::ArgDecoder decoder(request);
     decoder.required_bool(key);
     check(decoder, !value || !value->is_boolean());
   }
   {
-    commands::ArgDecoder decoder("fuzz", args);
+    channel::ArgDecoder decoder(request);
     const auto text = decoder.optional_string(key);
     check(decoder, value && !value->is_null() && !value->is_string());
     require(text.has_value() == (value && value->is_string()));
   }
   {
-    commands::ArgDecoder decoder("fuzz", args);
+    channel::ArgDecoder decoder(request);
     decoder.optional_bool(key);
     check(decoder, value && !value->is_null() && !value->is_boolean());
   }
   {
-    commands::ArgDecoder decoder("fuzz", args);
+    channel::ArgDecoder decoder(request);
     const auto list = decoder.optional_string_list(key);
     if (list) require(value && value->is_array() && list->size() == value->size());
     require(decoder.failed() == !decoder.error().empty());
   }
-  if (value) (void)commands::describe_json_type(*value);
+  if (value) (void)channel::describe_json_type(*value);
 }
 
 void check_service_readers(const nlohmann::json& args, const std::string& key) {
-  const shell::IpcRequest request{"plugin:fuzz|call", args, {}, false};
+  const channel::IpcRequest request{"plugin:fuzz|call", args, {}, false};
   const nlohmann::json* value = args.contains(key) ? &args.at(key) : nullptr;
   const bool given = value && !value->is_null();
-  const auto text = services::string_arg(request, key);
+  const auto text = channel::string_arg(request, key);
   require(text.has_value() == (given && value->is_string()));
   if (text) require(*text == value->get<std::string>());
-  const auto optional = services::optional_string_arg(request, key, "fallback");
+  const auto optional = channel::optional_string_arg(request, key, "fallback");
   require(optional.has_value() == (!given || value->is_string()));
   if (optional && !given) require(*optional == "fallback");
-  const auto flag = services::bool_arg(request, key, true);
+  const auto flag = channel::bool_arg(request, key, true);
   require(flag.has_value() == (!given || value->is_boolean()));
-  require(services::invalid_args(request, key, "why").starts_with("invalid args `" + key + "`"));
+  require(channel::invalid_args(request, key, "why").starts_with("invalid args `" + key + "`"));
 }
 
 void fuzz_arguments(const std::string& text) {
@@ -93,12 +92,11 @@ void fuzz_arguments(const std::string& text) {
 }
 
 void fuzz_call_name(const std::string& name) {
-  const auto split = shell::split_service_name(name);
+  const auto split = channel::split_service_name(name);
   if (!split) return;
   const auto& [service, operation] = *split;
   require(!service.empty() && !operation.empty());
-  require(shell::ServiceRegistry::key(service, operation) == name);
-  (void)shell::operation_allowed(service, operation);
+  require(channel::service_call_name(service, operation) == name);
 }
 
 // The JSON writer that answers the page refuses ill-formed UTF-8 (NUL is fine).

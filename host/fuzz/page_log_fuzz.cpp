@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "channel/command_table.h"
+#include "channel/ipc.h"
 #include "log/host_log.h"
 #include "log/log_format.h"
-#include "shell/ipc.h"
 
 namespace {
 
 namespace log = stowmark::log;
-namespace shell = stowmark::shell;
+namespace channel = stowmark::channel;
 
 void require(bool condition) {
   if (!condition) __builtin_trap();
@@ -45,15 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               message));
 
   // The command itself: it answers once, whatever the level and text.
-  static shell::ServiceRegistry registry = [] {
-    shell::ServiceRegistry r;
+  static channel::CommandTable table = [] {
+    channel::CommandTable r;
     log::register_log_service(r);
     return r;
   }();
   int answers = 0;
-  registry.find("plugin:log|log")
+  table.find("plugin:log|log")
       ->handler({"plugin:log|log", {{"level", data[0] % 7}, {"message", message}}, {}, false},
-                [&](shell::IpcResponse) { ++answers; });
+                [&](channel::IpcResponse) { ++answers; });
   require(answers == 1);
   return 0;
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "io/paths.h"
 #include "shell/fs_scope.h"
-#include "shell/path_grants.h"
 #include "shell/services/asset_protocol.h"
 #include "shell/services/http_service.h"
 
@@ -41,24 +41,24 @@ bool has_dot_dot(const fs::path& path) {
 // Allowed by a scope means inside one of its roots.
 void check_scopes(const fs::path& normal) {
   if (shell::scope_allows(shell::default_asset_scope(), roots(), normal)) {
-    require(shell::is_within(normal, roots().app_data));
+    require(stowmark::io::is_within(normal, roots().app_data));
   }
   if (shell::scope_allows(shell::default_fs_scope(), roots(), normal)) {
-    require(shell::is_within(normal, roots().app_data) ||
-            shell::is_within(normal, roots().download));
+    require(stowmark::io::is_within(normal, roots().app_data) ||
+            stowmark::io::is_within(normal, roots().download));
   }
 }
 
 void fuzz_asset_url(const std::string& uri) {
   const std::string path = services::asset_url_path(uri);
   if (path.empty()) return;
-  require(path.front() == '/' && !shell::holds_nul(path));
+  require(path.front() == '/' && !stowmark::io::holds_nul(path));
   (void)services::asset_mime_type(path);
   check_scopes(fs::path(path).lexically_normal());
 }
 
 void fuzz_fs_path(const std::string& text) {
-  const fs::path normal = shell::normalize_path(text);
+  const fs::path normal = stowmark::io::normalize_path(text);
   if (normal.empty()) return;
   require(normal.is_absolute() && !has_dot_dot(normal));
   check_scopes(normal);

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "config.h"
+#include "base/config.h"
 #include "identity/uuid.h"
 
 namespace stowmark {

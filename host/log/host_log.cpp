@@ -8,15 +8,18 @@
 #include <cstring>
 #include <mutex>
 
+#include "channel/command_table.h"
+#include "channel/ipc.h"
+#include "io/unique_fd.h"
+#include "io/write_all.h"
 #include "log/log_file.h"
-#include "shell/ipc.h"
 
 namespace stowmark::log {
 namespace {
 
 struct Sink {
   std::mutex mutex;
-  int fd = -1;
+  io::UniqueFd fd;
   bool installed = false;
   std::filesystem::path file;
 };
@@ -24,17 +27,6 @@ struct Sink {
 Sink& sink() {
   static Sink s;
   return s;
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // a full disk must not take the host down with it
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
 }
 
 // The page's target: its records pass the same threshold and filter as the host's own.
@@ -45,21 +37,21 @@ constexpr std::string_view kWebViewTarget = "webview";
 bool init_host_log(const std::filesystem::path& log_folder, std::string* error) {
   const auto start = std::chrono::system_clock::now();
   std::string reason;
-  int fd = -1;
+  io::UniqueFd fd;
   const auto path = prepare_log_file(log_folder, start, &reason);
   if (path) {
-    fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) reason = "cannot open the log file " + path->string() + ": " + std::strerror(errno);
+    fd.reset(::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd.valid())
+      reason = "cannot open the log file " + path->string() + ": " + std::strerror(errno);
   }
   {
     Sink& s = sink();
     std::lock_guard lock(s.mutex);
-    if (s.fd >= 0) ::close(s.fd);
-    s.fd = fd;
-    s.file = fd >= 0 ? *path : std::filesystem::path();
+    s.fd = std::move(fd);
+    s.file = s.fd.valid() ? *path : std::filesystem::path();
     s.installed = true;
+    if (s.fd.valid()) return true;
   }
-  if (fd >= 0) return true;
   log_warn(reason + "; logging to standard output only");
   if (error) *error = std::move(reason);
   return false;
@@ -68,8 +60,7 @@ bool init_host_log(const std::filesystem::path& log_folder, std::string* error) 
 void shutdown_host_log() {
   Sink& s = sink();
   std::lock_guard lock(s.mutex);
-  if (s.fd >= 0) ::close(s.fd);
-  s.fd = -1;
+  s.fd.reset();
   s.file.clear();
   s.installed = false;
 }
@@ -90,28 +81,30 @@ void log_message(Level level, std::string_view message, std::string_view target)
   // Through stdio so the line stays ordered with what commands print to standard output.
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
-  if (s.fd >= 0) write_all(s.fd, line);
+  // A full disk must not take the host down with it: a failed write is dropped.
+  if (s.fd.valid()) (void)io::write_all(s.fd.get(), line);
 }
 
-void register_log_service(shell::ServiceRegistry& registry) {
-  registry.add("log", "log", shell::RunOn::Worker,
-               [](const shell::IpcRequest& request, shell::IpcReply reply) {
-                 const auto& args = request.args;
-                 const auto level_it = args.find("level");
-                 const auto message_it = args.find("message");
-                 std::optional<Level> level;
-                 if (level_it != args.end() && level_it->is_number_integer()) {
-                   level = level_from_number(level_it->get<long long>());
-                 }
-                 if (!level || message_it == args.end() || !message_it->is_string()) {
-                   reply(shell::IpcResponse::fail(
-                       "invalid args for plugin:log|log: expected a level from 1 to 5 and a "
-                       "message string"));
-                   return;
-                 }
-                 log_message(*level, message_it->get_ref<const std::string&>(), kWebViewTarget);
-                 reply(shell::IpcResponse::json(nullptr));
-               });
+void register_log_service(channel::CommandTable& table) {
+  table.add_service("log", "log", channel::RunOn::Worker, channel::Grant::MainWindow,
+                    [](const channel::IpcRequest& request, channel::IpcReply reply) {
+                      const auto& args = request.args;
+                      const auto level_it = args.find("level");
+                      const auto message_it = args.find("message");
+                      std::optional<Level> level;
+                      if (level_it != args.end() && level_it->is_number_integer()) {
+                        level = level_from_number(level_it->get<long long>());
+                      }
+                      if (!level || message_it == args.end() || !message_it->is_string()) {
+                        reply(channel::IpcResponse::fail(
+                            "invalid args for plugin:log|log: expected a level from 1 to 5 and a "
+                            "message string"));
+                        return;
+                      }
+                      log_message(*level, message_it->get_ref<const std::string&>(),
+                                  kWebViewTarget);
+                      reply(channel::IpcResponse::json(nullptr));
+                    });
 }
 
 }  // namespace stowmark::log

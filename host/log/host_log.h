@@ -10,8 +10,8 @@
 
 #include "log/log_format.h"
 
-namespace stowmark::shell {
-class ServiceRegistry;
+namespace stowmark::channel {
+class CommandTable;
 }
 
 namespace stowmark::log {
@@ -37,6 +37,6 @@ inline void log_debug(std::string_view message) { log_message(Level::Debug, mess
 
 // "plugin:log|log": the page's log lines, {level 1..5, message, location?, file?, line?,
 // keyValues?}; answers null. Only level and message reach the line.
-void register_log_service(shell::ServiceRegistry& registry);
+void register_log_service(channel::CommandTable& table);
 
 }  // namespace stowmark::log

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include "base/version.h"
 
 namespace stowmark::net {
 namespace {
@@ -97,7 +100,8 @@ HttpResponse http_send(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::min<int64_t>(request.timeout.count(), 10000)));
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Stowmark/1.0.8");
+  static const std::string user_agent = std::string("Stowmark/") + app::kVersion;
+  curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
   // Refuses an announced length over the limit before any of the body arrives; on_write
   // counts what actually arrives.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));

@@ -1,16 +1,12 @@
 #include "session/session.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "handle.h"
+#include "base/data_folder.h"
 #include "identity/uuid.h"
+#include "io/replace_file.h"
 #include "log/host_log.h"
 #include "runtime/worker_pool.h"
 
@@ -40,32 +36,6 @@ bool representable_as_text(const std::filesystem::path& path) {
   }
 }
 
-std::error_code write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {errno, std::generic_category()};
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
-// Written through a temporary file and renamed so the page never reads a half-written file.
-std::error_code write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return {errno, std::generic_category()};
-  std::error_code error = write_all(fd, bytes);
-  if (::close(fd) != 0 && !error) error = {errno, std::generic_category()};
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = {errno, std::generic_category()};
-  }
-  if (error) ::unlink(temporary.c_str());
-  return error;
-}
-
 void persist_session(const Session& session, const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -75,7 +45,8 @@ void persist_session(const Session& session, const std::filesystem::path& folder
     return;
   }
   const std::filesystem::path file = folder / "session.json";
-  error = write_file_replacing(file, serialize_session(session));
+  // Replaced in one step so the page never reads a half-written file.
+  error = io::replace_file(file, serialize_session(session));
   if (error) {
     log::log_error("Failed to write the session file " + file.string() + ": " + error.message());
   }
@@ -134,7 +105,7 @@ void Session::initialize(SessionSlot& slot, const std::optional<std::filesystem:
   slot.store(std::move(session), [&](const Session& stored) { persist_session(stored, folder); });
 }
 
-void Session::initialize_global() { initialize(GLOBAL_SESSION, app_data_handle()); }
+void Session::initialize_global() { initialize(GLOBAL_SESSION, data_folder()); }
 
 void spawn_session_task() {
   if (runtime::WorkerPool* pool = runtime::main_runtime()) {

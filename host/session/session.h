@@ -20,7 +20,7 @@ struct Session {
   bool changed = false;
   std::string app_data_path;  // the data folder as text
 
-  // The session task: reads the data folder from app_data_handle() and fills GLOBAL_SESSION.
+  // The session task: reads the data folder from data_folder() and fills GLOBAL_SESSION.
   static void initialize_global();
   // The same work against any slot and folder (nullopt: the folder is unknown).
   static void initialize(SessionSlot& slot, const std::optional<std::filesystem::path>& app_data);

@@ -1,12 +1,14 @@
 // Our web-view application shell: the GTK application, the single main window with its
-// web view, the embedded pages, the invoke channel and host-to-page events.
+// web view, the embedded pages, the invoke channel and host-to-page events. One shell object
+// owns all of it for the life of run_shell; services reach it through the functions below.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::shell {
 
@@ -17,10 +19,16 @@ struct ShellOptions {
   std::function<bool(std::string* error)> startup_hook;
 };
 
-// Installs services, builds the window and runs the main loop; returns the exit status.
-int run_shell(const ServiceRegistry& services, const ShellOptions& options, int argc, char** argv);
+// Builds the window and runs the main loop, answering the page's calls from `calls`; returns
+// the exit status.
+int run_shell(const channel::CommandTable& calls, const ShellOptions& options, int argc,
+              char** argv);
 
 // Ends the main loop with `status` (process service, close request).
 void quit_shell(int status);
+
+// The main window (label "main"), or nullptr when it does not exist (before creation, after
+// close, or in command-line use). Main thread only.
+GtkWindow* main_window();
 
 }  // namespace stowmark::shell

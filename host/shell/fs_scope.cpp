@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "shell/path_grants.h"
+#include "io/paths.h"
 
 namespace stowmark::shell {
 
@@ -63,7 +63,7 @@ bool pattern_allows(const std::string& pattern, const ScopeRoots& roots, const f
   } else {
     return false;  // URL forms and relative patterns never name a plain path
   }
-  if (!is_within(path, root)) return false;
+  if (!io::is_within(path, root)) return false;
   const std::string relative = path.lexically_relative(root).generic_string();
   const auto path_parts = relative == "." ? std::vector<std::string>{} : split_components(relative);
   return match_components(split_components(rest), 0, path_parts, 0);

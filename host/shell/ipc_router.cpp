@@ -1,19 +1,20 @@
 #include "shell/ipc_router.h"
 
-#include <memory>
+#include <gtk/gtk.h>
 
-#include "commands/command_table.h"
-#include "handle.h"
+#include "base/data_folder.h"
 #include "runtime/worker_pool.h"
-#include "shell/capabilities.h"
-#include "shell/main_window.h"
+#include "shell/app_shell.h"
 
 namespace stowmark::shell {
 namespace {
 
-commands::CommandContext page_context() {
-  commands::CommandContext context;
-  context.app_data_dir = app_data_handle().value_or(std::filesystem::path());
+using channel::CommandContext;
+using channel::IpcResponse;
+
+CommandContext page_context() {
+  CommandContext context;
+  context.app_data_dir = data_folder().value_or(std::filesystem::path());
   context.trusted = false;
   context.bring_to_front = [] {
     if (GtkWindow* window = main_window()) {
@@ -26,45 +27,26 @@ commands::CommandContext page_context() {
 
 }  // namespace
 
-void IpcRouter::dispatch(IpcRequest request, IpcReply reply) const {
-  if (const auto service = split_service_name(request.name)) {
-    const auto& [name, operation] = *service;
-    if (!operation_allowed(name, operation)) {
+void IpcRouter::dispatch(channel::IpcRequest request, channel::IpcReply reply) const {
+  const channel::CommandEntry* entry = table_.find_granted(request.name);
+  if (!entry) {
+    if (const auto service = channel::split_service_name(request.name)) {
+      const auto& [name, operation] = *service;
       reply(IpcResponse::fail(name + "." + operation + " not allowed on window \"main\""));
-      return;
+    } else {
+      reply(IpcResponse::fail("command " + request.name + " not found"));
     }
-    const ServiceOperation* op = services_.find(request.name);
-    if (!op) {
-      reply(IpcResponse::fail("service " + name + " has no operation " + operation +
-                              " installed"));
-      return;
-    }
-    if (op->run_on == RunOn::MainThread) {
-      op->handler(request, std::move(reply));
-      return;
-    }
-    auto handler = op->handler;
-    runtime::command_pool().post(
-        [handler, request = std::move(request), reply = std::move(reply)]() mutable {
-          handler(request, std::move(reply));
-        });
     return;
   }
-
-  const commands::CommandSpec* spec = commands::find_command(request.name);
-  if (!spec) {
-    reply(IpcResponse::fail("command " + request.name + " not found"));
+  request.context = page_context();
+  if (entry->run_on == channel::RunOn::MainThread) {
+    channel::run_here(*entry, request, std::move(reply));
     return;
   }
-  auto context = page_context();
-  if (spec->thread == commands::CommandThread::MainThread) {
-    reply(commands::run_command(request.name, request.args, context));
-    return;
-  }
-  runtime::command_pool().post([name = request.name, args = std::move(request.args),
-                                context = std::move(context), reply = std::move(reply)] {
-    reply(commands::run_command(name, args, context));
-  });
+  runtime::command_pool().post(
+      [entry = *entry, request = std::move(request), reply = std::move(reply)]() mutable {
+        channel::run_here(entry, request, std::move(reply));
+      });
 }
 
 }  // namespace stowmark::shell

@@ -1,6 +1,6 @@
 #include "shell/shell_integration.h"
 
-#include "config.h"
+#include "base/config.h"
 #include "shell/services/register.h"
 
 namespace stowmark::shell {

@@ -1,10 +1,13 @@
-// The `pack`, `extract` and `copy` subcommands.
+// The `pack`, `extract` and `copy` subcommands, in process and as the programs a user runs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+
+#include "archive/archive.h"
 #include "archive_test_support.h"
-#include "commands/archive/archive.h"
 
-namespace stowmark::commands {
+namespace stowmark::archive {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,5 +101,88 @@ TEST_F(ArchiveCliTest, DoubleDashEndsTheOptions) {
   EXPECT_EQ(run({"pack", "--", "--no-such-folder", p("x.zip")}), 1) << "a path that is missing";
 }
 
+// The programs on the command line. `stowmark` loads the GUI libraries when it starts, so it
+// hands the archive subcommands over to `stowmark-cli`, which never loads them.
+struct ProgramRun {
+  int status = -1;     // the exit status
+  std::string err;     // standard error
+  std::string loader;  // what the dynamic loader reported (LD_DEBUG=files), with the program
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+ProgramRun run_program(const TempDir& dir, const std::string& program,
+                       const std::vector<std::string>& args) {
+  const fs::path err = dir / "stderr.txt";
+  const fs::path loader = dir / "loader.txt";
+  std::string command =
+      "LD_DEBUG=files LD_DEBUG_OUTPUT=" + quoted(loader.string()) + " " + quoted(program);
+  for (const auto& arg : args) command += " " + quoted(arg);
+  command += " 2>" + quoted(err.string());
+  const int raw = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = read_file(err);
+  // The loader writes one file per process, named after the process id.
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with("loader.txt.")) {
+      run.loader += read_file(entry.path());
+      fs::remove(entry.path());
+    }
+  }
+  return run;
+}
+
+bool loads_gui_libraries(const ProgramRun& run) {
+  return run.loader.find("libgtk-3.so") != std::string::npos ||
+         run.loader.find("libwebkit2gtk") != std::string::npos;
+}
+
+TEST(ArchiveCommandLine, BothProgramsRunTheSubcommands) {
+  for (const std::string program : {STOWMARK_EXECUTABLE, STOWMARK_CLI_EXECUTABLE}) {
+    SCOPED_TRACE(program);
+    TempDir dir;
+    const auto p = [&](const std::string& child) { return (dir / child).string(); };
+    write_file(dir / "src" / "Cool BP" / "manifest.json", "bp");
+    write_file(dir / "src" / "db" / "a.ldb", "a");
+
+    auto run = run_program(dir, program, {"pack", p("src"), p("a.zip"), "--exclude-folder", "db"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto entries = read_zip_entries(dir / "a.zip");
+    EXPECT_EQ(entries.count("Cool BP/manifest.json"), 1u);
+    EXPECT_EQ(entries.count("db/a.ldb"), 0u);
+    run = run_program(dir, program, {"extract", p("a.zip"), p("out"), "--bp", "Cool BP"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "out" / "behavior_packs" / "Cool BP" / "manifest.json"), "bp");
+    run = run_program(dir, program, {"copy", p("src"), p("copy")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "copy" / "db" / "a.ldb"), "a");
+
+    EXPECT_EQ(run_program(dir, program, {"copy", p("missing"), p("x")}).status, 1);
+    run = run_program(dir, program, {"pack", p("only-one")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
+  }
+}
+
+TEST(ArchiveCommandLine, TheSubcommandsRunWithoutTheGuiLibraries) {
+  TempDir dir;
+  fs::create_directories(dir / "empty");
+  const std::vector<std::string> copy = {"copy", (dir / "empty").string(), (dir / "out").string()};
+
+  const ProgramRun direct = run_program(dir, STOWMARK_CLI_EXECUTABLE, copy);
+  EXPECT_EQ(direct.status, 0) << direct.err;
+  ASSERT_NE(direct.loader.find("needed by " STOWMARK_CLI_EXECUTABLE), std::string::npos)
+      << "the loader's report is missing: " << direct.loader;
+  EXPECT_FALSE(loads_gui_libraries(direct));
+
+  // The app loads them before main runs, then becomes stowmark-cli for the work itself.
+  const ProgramRun handed = run_program(dir, STOWMARK_EXECUTABLE, copy);
+  EXPECT_EQ(handed.status, 0) << handed.err;
+  EXPECT_TRUE(loads_gui_libraries(handed));
+  EXPECT_NE(handed.loader.find("needed by " STOWMARK_CLI_EXECUTABLE), std::string::npos)
+      << "stowmark did not hand the subcommand over to stowmark-cli";
+}
+
 }  // namespace
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include "archive/archive.h"
+#include "archive/copy.h"
+#include "archive/report.h"
 #include "archive_test_support.h"
-#include "commands/archive/archive.h"
-#include "commands/archive/copy.h"
-#include "commands/archive/report.h"
 
-namespace stowmark::commands {
+namespace stowmark::archive {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +252,4 @@ TEST_F(CopyTest, FixtureWorldFolderLeavesOutWorkingFiles) {
 }
 
 }  // namespace
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

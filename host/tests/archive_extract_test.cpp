@@ -9,12 +9,12 @@
 
 #include <thread>
 
+#include "archive/archive.h"
+#include "archive/extract.h"
 #include "archive_test_support.h"
-#include "commands/archive/archive.h"
-#include "commands/archive/extract.h"
 #include "support/tools.h"
 
-namespace stowmark::commands {
+namespace stowmark::archive {
 namespace {
 
 namespace fs = std::filesystem;
@@ -499,4 +499,4 @@ TEST_F(ExtractSpaceTest, ADiskFillingUpStopsAndRemovesWhatWasCreated) {
 }
 
 }  // namespace
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

@@ -2,9 +2,9 @@
 // safety of rewritten names, UTF-8 checks and MS-DOS time stamps.
 #include <gtest/gtest.h>
 
-#include "commands/archive/names.h"
+#include "archive/names.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 namespace {
 
 TEST(ArchiveNames, FixedExclusionsOfThePackager) {
@@ -162,4 +162,4 @@ TEST(ArchiveNames, DosTimeStampsInUtc) {
 }
 
 }  // namespace
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

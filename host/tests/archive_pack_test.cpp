@@ -9,13 +9,13 @@
 #include <set>
 #include <thread>
 
+#include "archive/archive.h"
+#include "archive/names.h"
+#include "archive/pack.h"
 #include "archive_test_support.h"
-#include "commands/archive/archive.h"
-#include "commands/archive/names.h"
-#include "commands/archive/pack.h"
 #include "support/tools.h"
 
-namespace stowmark::commands {
+namespace stowmark::archive {
 namespace {
 
 namespace fs = std::filesystem;
@@ -390,4 +390,4 @@ TEST_F(PackTest, FixtureFoldersRoundTrip) {
 }
 
 }  // namespace
-}  // namespace stowmark::commands
+}  // namespace stowmark::archive

@@ -5,8 +5,9 @@
 
 #include "archive_test_support.h"
 #include "commands/command_table.h"
+#include "commands/path_grants.h"
 #include "commands/path_policy.h"
-#include "shell/path_grants.h"
+#include "io/paths.h"
 
 namespace stowmark::commands {
 namespace {
@@ -20,10 +21,10 @@ using archive_test::write_file;
 class PathPolicyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::path_grants().clear();
+    commands::path_grants().clear();
     fs::create_directories(projects() / "p1" / "out");
   }
-  void TearDown() override { shell::path_grants().clear(); }
+  void TearDown() override { commands::path_grants().clear(); }
   fs::path data() const { return dir_ / "data"; }
   fs::path projects() const { return data() / "Projects"; }
 
@@ -101,8 +102,8 @@ TEST_F(PathPolicyTest, SourcesInsideProjectsOrChosenInADialog) {
   EXPECT_FALSE(may_read(dir_ / "chosen" / "world.mcworld"));
   EXPECT_FALSE(may_read(dir_ / "chosen-folder" / "pack"));
 
-  shell::path_grants().grant_read(dir_ / "chosen" / "world.mcworld");
-  shell::path_grants().grant_read(dir_ / "chosen-folder");
+  commands::path_grants().grant_read(dir_ / "chosen" / "world.mcworld");
+  commands::path_grants().grant_read(dir_ / "chosen-folder");
   EXPECT_TRUE(may_read(dir_ / "chosen" / "world.mcworld"));
   EXPECT_TRUE(may_read(dir_ / "chosen-folder" / "pack"));
   EXPECT_TRUE(may_read(dir_ / "chosen-folder"));
@@ -119,7 +120,7 @@ TEST_F(PathPolicyTest, ArchivesOnlyWhereTheSaveDialogPointed) {
     return checked([&] { return checked_archive_target(p); });
   };
   EXPECT_FALSE(may_write(chosen));
-  shell::path_grants().grant_save_target(chosen);
+  commands::path_grants().grant_save_target(chosen);
   EXPECT_TRUE(may_write(chosen));
   EXPECT_TRUE(may_write(dir_ / "Downloads" / "x" / ".." / "My Pack.zip"));
   EXPECT_FALSE(may_write(dir_ / "Downloads" / "Other.zip"));
@@ -129,15 +130,15 @@ TEST_F(PathPolicyTest, ArchivesOnlyWhereTheSaveDialogPointed) {
 
 TEST_F(PathPolicyTest, AllowedPathsComeBackNormalised) {
   write_file(dir_ / "chosen" / "world.mcworld", "zip");
-  shell::path_grants().grant_read(dir_ / "chosen");
-  shell::path_grants().grant_save_target(dir_ / "Downloads" / "My Pack.zip");
+  commands::path_grants().grant_read(dir_ / "chosen");
+  commands::path_grants().grant_save_target(dir_ / "Downloads" / "My Pack.zip");
   const fs::path out = fs::canonical(projects() / "p1" / "out");
   EXPECT_EQ(checked_destination(data(), projects() / "p1" / "x" / ".." / "out" / ""), out);
   EXPECT_EQ(checked_deletion(data(), projects() / "p1" / "." / "out" / "a.zip"), out / "a.zip");
   EXPECT_EQ(checked_source(data(), dir_ / "chosen" / "x" / ".." / "world.mcworld"),
             fs::canonical(dir_ / "chosen" / "world.mcworld"));
   EXPECT_EQ(checked_archive_target(dir_ / "Downloads" / "x" / ".." / "My Pack.zip"),
-            shell::normalize_path(dir_ / "Downloads" / "My Pack.zip"));
+            io::normalize_path(dir_ / "Downloads" / "My Pack.zip"));
 }
 
 // "<somewhere>\0/../<allowed>" normalises to the allowed path, while a system call given the
@@ -148,14 +149,14 @@ fs::path with_nul(const fs::path& somewhere, const std::string& rest) {
 
 TEST_F(PathPolicyTest, PathsHoldingANulByteAreRefused) {
   write_file(projects() / "p1" / "out" / "pack.zip", "zip");
-  shell::path_grants().grant_save_target(dir_ / "granted.zip");
+  commands::path_grants().grant_save_target(dir_ / "granted.zip");
   const fs::path in_projects = with_nul(projects() / "p1" / "NEW", "/../out/pack.zip");
   EXPECT_FALSE(checked([&] { return checked_destination(data(), in_projects); }));
   EXPECT_FALSE(checked([&] { return checked_deletion(data(), in_projects); }));
   EXPECT_FALSE(checked([&] { return checked_source(data(), in_projects); }));
   EXPECT_FALSE(
       checked([&] { return checked_archive_target(with_nul(dir_ / "NEW", "/../granted.zip")); }));
-  EXPECT_TRUE(shell::normalize_path(in_projects).empty());
+  EXPECT_TRUE(io::normalize_path(in_projects).empty());
 }
 
 // Through the commands: each NUL path below would be judged as a path inside the allowed
@@ -163,15 +164,15 @@ TEST_F(PathPolicyTest, PathsHoldingANulByteAreRefused) {
 TEST_F(PathPolicyTest, CommandsWriteNothingOutsideThroughANulByte) {
   write_file(projects() / "p1" / "out" / "manifest.json", "{}");
   write_file(projects() / "p1" / "pack.zip", build_zip({{"a/b.txt", "b"}}));
-  shell::path_grants().grant_save_target(dir_ / "granted.zip");
+  commands::path_grants().grant_save_target(dir_ / "granted.zip");
   const auto before = snapshot(dir_.path());
   const auto run = [&](const std::string& name, const nlohmann::json& args, bool trusted) {
-    commands::CommandContext context;
-    context.app_data_dir = data();
-    context.trusted = trusted;
+    channel::IpcRequest request{name, args};
+    request.context.app_data_dir = data();
+    request.context.trusted = trusted;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const auto response = run_command(name, args, context);
+    const auto response = channel::call_and_wait(command_table(), std::move(request));
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     return response;
@@ -196,7 +197,7 @@ TEST_F(PathPolicyTest, CommandsWriteNothingOutsideThroughANulByte) {
     };
     for (const auto& call : calls) {
       const auto response = run(call[0].get<std::string>(), call[1], trusted);
-      ASSERT_EQ(response.kind, shell::IpcResponse::Kind::Json) << response.error;
+      ASSERT_EQ(response.kind, channel::IpcResponse::Kind::Json) << response.error;
       EXPECT_EQ(response.value, false) << call[0] << (trusted ? " (command line)" : "");
     }
   }

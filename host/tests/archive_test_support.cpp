@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "commands/archive/zip_reader.h"
+#include "archive/zip_reader.h"
 
 namespace stowmark::archive_test {
 
@@ -346,16 +346,16 @@ ParsedZip parse_zip(const std::string& s) {
 std::map<std::string, std::string> read_zip_entries(const fs::path& archive) {
   std::map<std::string, std::string> out;
   std::string error;
-  auto reader = commands::archive::ZipReader::open_file(archive.string(), error);
+  auto reader = archive::ZipReader::open_file(archive.string(), error);
   if (!reader) {
     ADD_FAILURE() << "cannot open " << archive << ": " << error;
     return out;
   }
-  commands::archive::ZipEntryInfo info;
+  archive::ZipEntryInfo info;
   while (true) {
     const auto step = reader->next(info);
-    if (step == commands::archive::ZipReader::Next::kEnd) break;
-    if (step != commands::archive::ZipReader::Next::kEntry) {
+    if (step == archive::ZipReader::Next::kEnd) break;
+    if (step != archive::ZipReader::Next::kEntry) {
       ADD_FAILURE() << "cannot read an entry of " << archive << ": " << reader->error_text();
       break;
     }

@@ -4,11 +4,11 @@
 #include <libdeflate.h>
 #include <unistd.h>
 
+#include "archive/zip_writer.h"
 #include "archive_test_support.h"
-#include "commands/archive/zip_writer.h"
 #include "support/tools.h"
 
-namespace stowmark::commands::archive {
+namespace stowmark::archive {
 namespace {
 
 using archive_test::parse_zip;
@@ -184,4 +184,4 @@ TEST_F(ZipWriterTest, WriteFailuresAreReported) {
 }
 
 }  // namespace
-}  // namespace stowmark::commands::archive
+}  // namespace stowmark::archive

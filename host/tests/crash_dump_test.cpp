@@ -11,13 +11,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "build_config.h"
+#include "base/build_config.h"
 #include "crash/crash_capture.h"
 #include "crash/envelope.h"
 #include "crash/reporting.h"
+#include "support/tools.h"
 #include "tests/support/deliberate_crash.h"
 #include "tests/support/report_endpoint.h"
-#include "support/tools.h"
 
 extern char** environ;
 

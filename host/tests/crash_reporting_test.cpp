@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "channel/command_table.h"
+#include "channel/ipc.h"
 #include "crash/client.h"
 #include "crash/crash_capture.h"
 #include "crash/envelope.h"
 #include "crash/reporting.h"
-#include "shell/ipc.h"
 #include "tests/support/report_endpoint.h"
 
 namespace stowmark::crash {
@@ -166,14 +167,14 @@ TEST(ReportingSetup, DsnSourcesAndEnvironment) {
   }
 }
 
-std::optional<shell::IpcResponse> call(const shell::ServiceRegistry& registry,
-                                       const std::string& name, nlohmann::json args,
-                                       std::string body = {}) {
-  const auto* op = registry.find(name);
+std::optional<channel::IpcResponse> call(const channel::CommandTable& table,
+                                         const std::string& name, nlohmann::json args,
+                                         std::string body = {}) {
+  const auto* op = table.find(name);
   if (!op) return std::nullopt;
-  shell::IpcRequest request{name, std::move(args), {body.begin(), body.end()}, !body.empty()};
-  std::optional<shell::IpcResponse> answer;
-  op->handler(request, [&](shell::IpcResponse r) { answer = std::move(r); });
+  channel::IpcRequest request{name, std::move(args), {body.begin(), body.end()}, !body.empty()};
+  std::optional<channel::IpcResponse> answer;
+  op->handler(request, [&](channel::IpcResponse r) { answer = std::move(r); });
   return answer;
 }
 
@@ -181,17 +182,17 @@ TEST(ReportingSetup, PageReportsShareTheNativeSessionReleaseAndFilter) {
   ReportEndpoint server;
   ScopedEnv dsn("SENTRY_DSN", server.dsn().c_str());
   ScopedEnv environment("SENTRY_ENVIRONMENT", nullptr);
-  shell::ServiceRegistry registry;
-  register_sentry_service(registry);
+  channel::CommandTable table;
+  register_sentry_service(table);
   std::string error;
   {
     auto guard = init_crash_reporting_with("", &error);
     ASSERT_TRUE(guard && guard->enabled()) << error;
 
-    auto answer = call(registry, "plugin:sentry|breadcrumb",
+    auto answer = call(table, "plugin:sentry|breadcrumb",
                        {{"breadcrumb", {{"category", "navigation"}, {"message", "to /package"}}}});
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->kind, shell::IpcResponse::Kind::Json);
+    EXPECT_EQ(answer->kind, channel::IpcResponse::Kind::Json);
     EXPECT_TRUE(answer->value.is_null());
 
     const std::string envelope =
@@ -199,11 +200,11 @@ TEST(ReportingSetup, PageReportsShareTheNativeSessionReleaseAndFilter) {
         "{\"type\":\"event\"}\n{\"message\":\"no release\",\"server_name\":\"laptop\","
         "\"platform\":\"javascript\"}\n"
         "{\"type\":\"session\"}\n{\"sid\":\"page-session\"}\n";
-    answer = call(registry, "plugin:sentry|envelope", {{"envelope", envelope}});
+    answer = call(table, "plugin:sentry|envelope", {{"envelope", envelope}});
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->value.is_null());
     // The same report kind as raw bytes, with its own release.
-    answer = call(registry, "plugin:sentry|envelope", nlohmann::json::object(),
+    answer = call(table, "plugin:sentry|envelope", nlohmann::json::object(),
                   "{}\n{\"type\":\"event\"}\n{\"message\":\"own release\",\"release\":\"page@9\","
                   "\"server_name\":\"laptop\"}\n");
     ASSERT_TRUE(answer);
@@ -214,9 +215,9 @@ TEST(ReportingSetup, PageReportsShareTheNativeSessionReleaseAndFilter) {
              {"plugin:sentry|envelope", {{"envelope", 5}}},
              {"plugin:sentry|breadcrumb", {{"breadcrumb", "text"}}},
              {"plugin:sentry|breadcrumb", nlohmann::json::object()}}) {
-      answer = call(registry, name, args);
+      answer = call(table, name, args);
       ASSERT_TRUE(answer);
-      EXPECT_EQ(answer->kind, shell::IpcResponse::Kind::Error) << name << args.dump();
+      EXPECT_EQ(answer->kind, channel::IpcResponse::Kind::Error) << name << args.dump();
     }
   }  // the guard ends the session and flushes
 

@@ -4,21 +4,27 @@
 #include <optional>
 #include <string>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 #include "shell/services/gtk_services.h"
 
 namespace stowmark::shell::services {
 namespace {
 
+using channel::CommandEntry;
+using channel::CommandTable;
+using channel::IpcRequest;
+using channel::IpcResponse;
+using channel::service_call_name;
+
 // A default path is handed to GTK, which stops at a NUL byte and would show another folder
 // than the string names; the call is refused instead.
 TEST(DialogService, DefaultPathsHoldingANulByteAreRefused) {
-  ServiceRegistry registry;
-  register_dialog_service(registry);
+  CommandTable table;
+  register_dialog_service(table);
   for (const char* op : {"open", "save"}) {
-    const ServiceOperation* operation = registry.find(ServiceRegistry::key("dialog", op));
+    const CommandEntry* operation = table.find(service_call_name("dialog", op));
     ASSERT_NE(operation, nullptr) << op;
-    const IpcRequest request{ServiceRegistry::key("dialog", op),
+    const IpcRequest request{service_call_name("dialog", op),
                              {{"defaultPath", std::string("/tmp/a\0/../b.zip", 16)}},
                              {},
                              false};

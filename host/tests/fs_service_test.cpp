@@ -13,6 +13,12 @@
 namespace stowmark::shell::services {
 namespace {
 
+using channel::CommandTable;
+using channel::IpcRequest;
+using channel::IpcResponse;
+using channel::RunOn;
+using channel::service_call_name;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -47,18 +53,18 @@ class FsServiceTest : public ::testing::Test {
       return std::nullopt;
     };
     options.grants = &grants_;
-    register_fs_service(registry_, std::move(options));
+    register_fs_service(table_, std::move(options));
   }
   void TearDown() override { fs::remove_all(tmp_); }
 
   IpcResponse call(const std::string& op, json args, std::optional<std::string> body = {},
                    const std::string& service = "fs") {
-    IpcRequest request{ServiceRegistry::key(service, op), std::move(args), {}, false};
+    IpcRequest request{service_call_name(service, op), std::move(args), {}, false};
     if (body) {
       request.body.assign(body->begin(), body->end());
       request.has_body = true;
     }
-    const auto* operation = registry_.find(request.name);
+    const auto* operation = table_.find(request.name);
     EXPECT_NE(operation, nullptr) << request.name;
     if (!operation) return IpcResponse::fail("not registered");
     EXPECT_EQ(operation->run_on, RunOn::Worker);
@@ -74,8 +80,8 @@ class FsServiceTest : public ::testing::Test {
   }
 
   fs::path tmp_, data_, downloads_, outside_;
-  PathGrants grants_;
-  ServiceRegistry registry_;
+  commands::PathGrants grants_;
+  CommandTable table_;
 };
 
 TEST_F(FsServiceTest, BinaryAndTextRoundTrip) {
@@ -308,11 +314,11 @@ class EnvironmentScopeTest : public ::testing::Test {
 
 TEST_F(EnvironmentScopeTest, ResolveDirectoryFollowsTheEnvironment) {
   spill(tmp_ / "xdg-config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\n");
-  ServiceRegistry registry;
-  register_path_service(registry);
+  CommandTable table;
+  register_path_service(table);
   const auto resolve = [&](const std::string& name) {
     std::optional<IpcResponse> answer;
-    registry.find("plugin:path|resolve_directory")
+    table.find("plugin:path|resolve_directory")
         ->handler({"plugin:path|resolve_directory", {{"directory", name}}, {}, false},
                   [&](IpcResponse r) { answer = std::move(r); });
     return answer->kind == IpcResponse::Kind::Json ? answer->value.get<std::string>()
@@ -330,14 +336,14 @@ TEST_F(EnvironmentScopeTest, ResolveDirectoryFollowsTheEnvironment) {
 TEST_F(EnvironmentScopeTest, WithoutADownloadsEntryTheHomeFolderStaysOutOfScope) {
   spill(tmp_ / "home" / ".ssh" / "id", "key");
   spill(tmp_ / "home" / "Downloads" / "pack.zip", "PK");
-  ServiceRegistry registry;
+  CommandTable table;
   auto options = fs_options_from_environment();
-  PathGrants grants;
+  commands::PathGrants grants;
   options.grants = &grants;
-  register_fs_service(registry, std::move(options));
+  register_fs_service(table, std::move(options));
   const auto read = [&](const fs::path& path) {
     std::optional<IpcResponse> answer;
-    registry.find("plugin:fs|read_file")
+    table.find("plugin:fs|read_file")
         ->handler({"plugin:fs|read_file", {{"path", path.string()}}, {}, false},
                   [&](IpcResponse r) { answer = std::move(r); });
     return answer->kind;

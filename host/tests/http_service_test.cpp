@@ -7,6 +7,10 @@
 namespace stowmark::shell::services {
 namespace {
 
+using channel::CommandTable;
+using channel::IpcResponse;
+using channel::RunOn;
+
 TEST(HttpService, OnlyConfiguredEndpointsAreReachable) {
   const std::vector<std::string> bases{"http://127.0.0.1:8080", "https://uuid.example.com/api/",
                                        "https://cdn.example.com/versions.json", ""};
@@ -46,9 +50,9 @@ TEST(HttpService, OnlyConfiguredEndpointsAreReachable) {
 }
 
 TEST(HttpService, FetchRefusesBeforeAnyNetworkAccess) {
-  ServiceRegistry registry;
-  register_http_service(registry, {"http://127.0.0.1:8080"});
-  const auto* fetch = registry.find("plugin:http|fetch");
+  CommandTable table;
+  register_http_service(table, {"http://127.0.0.1:8080"});
+  const auto* fetch = table.find("plugin:http|fetch");
   ASSERT_NE(fetch, nullptr);
   EXPECT_EQ(fetch->run_on, RunOn::Worker);
   const auto call = [&](nlohmann::json args) {

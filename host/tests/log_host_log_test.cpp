@@ -8,10 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "channel/command_table.h"
+#include "channel/ipc.h"
 #include "log/host_log.h"
 #include "log/log_file.h"
 #include "log/log_format.h"
-#include "shell/ipc.h"
 
 namespace stowmark::log {
 namespace {
@@ -188,14 +189,15 @@ TEST(HostLog, PageMessagesCannotForgeLines) {
   TempDir dir;
   std::string error;
   ASSERT_TRUE(init_host_log(dir.path(), &error)) << error;
-  shell::ServiceRegistry registry;
-  register_log_service(registry);
+  channel::CommandTable table;
+  register_log_service(table);
   const std::string forged =
       "ok\r\n[2024-01-01][00:00:00.000][\x1b[31mERROR\x1b[0m][STOWMARK] forged\x1b[2K";
   testing::internal::CaptureStdout();
-  registry.find("plugin:log|log")
-      ->handler(shell::IpcRequest{"plugin:log|log", {{"level", 3}, {"message", forged}}, {}, false},
-                [](shell::IpcResponse) {});
+  table.find("plugin:log|log")
+      ->handler(
+          channel::IpcRequest{"plugin:log|log", {{"level", 3}, {"message", forged}}, {}, false},
+          [](channel::IpcResponse) {});
   const std::string out = testing::internal::GetCapturedStdout();
   const fs::path file = host_log_file();
   shutdown_host_log();
@@ -218,14 +220,14 @@ TEST(HostLog, PageAndHostRecordsReachBothOutputsFiltered) {
   const fs::path file = host_log_file();
   EXPECT_EQ(file.parent_path(), dir.path());
 
-  shell::ServiceRegistry registry;
-  register_log_service(registry);
-  const auto* op = registry.find("plugin:log|log");
+  channel::CommandTable table;
+  register_log_service(table);
+  const auto* op = table.find("plugin:log|log");
   ASSERT_NE(op, nullptr);
   auto call = [&](nlohmann::json args) {
-    std::optional<shell::IpcResponse> answer;
-    op->handler(shell::IpcRequest{"plugin:log|log", std::move(args), {}, false},
-                [&](shell::IpcResponse r) { answer = std::move(r); });
+    std::optional<channel::IpcResponse> answer;
+    op->handler(channel::IpcRequest{"plugin:log|log", std::move(args), {}, false},
+                [&](channel::IpcResponse r) { answer = std::move(r); });
     return answer;
   };
 
@@ -237,7 +239,7 @@ TEST(HostLog, PageAndHostRecordsReachBothOutputsFiltered) {
                         {"line", 12},
                         {"keyValues", {{"k", "v"}}}});
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->kind, shell::IpcResponse::Kind::Json);
+    EXPECT_EQ(answer->kind, channel::IpcResponse::Kind::Json);
     EXPECT_TRUE(answer->value.is_null());
   }
   log_debug("host debug");
@@ -249,7 +251,7 @@ TEST(HostLog, PageAndHostRecordsReachBothOutputsFiltered) {
                    nlohmann::json{{"level", 9}, {"message", "x"}}, nlohmann::json{{"level", 3}}}) {
     auto answer = call(bad);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->kind, shell::IpcResponse::Kind::Error) << bad.dump();
+    EXPECT_EQ(answer->kind, channel::IpcResponse::Kind::Error) << bad.dump();
   }
   shutdown_host_log();
 

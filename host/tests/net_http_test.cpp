@@ -59,14 +59,14 @@ TEST(HttpBodyLimit, PageFetchOfAnOversizedAnswerIsRefused) {
   LocalHttpServer::Response huge{200, "application/json", std::string(kMaxResponseBody + 1, ' ')};
   huge.announce_length = false;
   server.respond("/api/huge", huge);
-  shell::ServiceRegistry registry;
-  shell::services::register_http_service(registry, {server.url("/api")});
-  std::optional<shell::IpcResponse> answer;
-  registry.find("plugin:http|fetch")
+  channel::CommandTable table;
+  shell::services::register_http_service(table, {server.url("/api")});
+  std::optional<channel::IpcResponse> answer;
+  table.find("plugin:http|fetch")
       ->handler({"plugin:http|fetch", {{"url", server.url("/api/huge")}}, {}, false},
-                [&](shell::IpcResponse r) { answer = std::move(r); });
+                [&](channel::IpcResponse r) { answer = std::move(r); });
   ASSERT_TRUE(answer);
-  ASSERT_EQ(answer->kind, shell::IpcResponse::Kind::Error);
+  ASSERT_EQ(answer->kind, channel::IpcResponse::Kind::Error);
   EXPECT_THAT(answer->error, HasSubstr("larger than the limit of 8 MiB"));
 }
 

@@ -14,6 +14,9 @@
 namespace stowmark::shell::services {
 namespace {
 
+using channel::CommandTable;
+using channel::IpcResponse;
+
 namespace fs = std::filesystem;
 
 TEST(Opener, AcceptsOnlyWebMailAndPhoneAddresses) {
@@ -91,10 +94,10 @@ class OpenerSpawnTest : public ::testing::Test {
 TEST_F(OpenerSpawnTest, PassesTheAddressAsOneArgumentWithoutAShell) {
   const std::string address =
       "https://example.com/a b;$(touch " + (dir_ / "pwned").string() + ")'\"";
-  ServiceRegistry registry;
-  register_shell_opener(registry);
+  CommandTable table;
+  register_shell_opener(table);
   std::optional<IpcResponse> answer;
-  registry.find("plugin:shell|open")
+  table.find("plugin:shell|open")
       ->handler({"plugin:shell|open", {{"path", address}}, {}, false},
                 [&](IpcResponse r) { answer = std::move(r); });
   ASSERT_TRUE(answer);
@@ -104,10 +107,10 @@ TEST_F(OpenerSpawnTest, PassesTheAddressAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(OpenerSpawnTest, RefusedAddressesStartNothing) {
-  ServiceRegistry registry;
-  register_shell_opener(registry);
+  CommandTable table;
+  register_shell_opener(table);
   std::optional<IpcResponse> answer;
-  registry.find("plugin:shell|open")
+  table.find("plugin:shell|open")
       ->handler({"plugin:shell|open", {{"path", "file:///etc/passwd"}}, {}, false},
                 [&](IpcResponse r) { answer = std::move(r); });
   ASSERT_TRUE(answer);

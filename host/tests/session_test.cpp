@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "handle.h"
+#include "base/data_folder.h"
 #include "runtime/worker_pool.h"
-#include "tests/support/temp_dir.h"
 #include "support/unprivileged.h"
+#include "tests/support/temp_dir.h"
 
 namespace stowmark {
 namespace {
@@ -118,8 +118,8 @@ class GlobalSession : public ::testing::Test {
  protected:
   void SetUp() override {
     GLOBAL_SESSION.reset_for_tests();
-    reset_app_data_handle_for_tests();
-    ASSERT_TRUE(set_app_data_handle(dir.path()));
+    reset_data_folder_for_tests();
+    ASSERT_TRUE(set_data_folder(dir.path()));
     previous_runtime_ = runtime::main_runtime();
     runtime::set_main_runtime(&pool_);
     // Hold the runtime's only thread so the session task stays queued until released.
@@ -128,7 +128,7 @@ class GlobalSession : public ::testing::Test {
   void TearDown() override {
     release();
     runtime::set_main_runtime(previous_runtime_);
-    reset_app_data_handle_for_tests();
+    reset_data_folder_for_tests();
     GLOBAL_SESSION.reset_for_tests();
   }
   void release() {
@@ -163,7 +163,7 @@ TEST_F(GlobalSession, AnswersEmptyWhenTheTaskDoesNotFinishInTime) {
 }
 
 TEST_F(GlobalSession, AnswersEmptyAtOnceWhenTheTaskFailed) {
-  reset_app_data_handle_for_tests();  // no data folder: the task cannot make a session
+  reset_data_folder_for_tests();  // no data folder: the task cannot make a session
   spawn_session_task();
   release();
   const auto start = std::chrono::steady_clock::now();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/services/args.h"
 #include "shell/services/os_service.h"
+#include "shell/services/utf8.h"
 
 namespace stowmark::shell::services {
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "channel/command_table.h"
 #include "net/http.h"
-#include "shell/ipc.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "update/updater.h"
 #include "update/updater_service.h"
 #include "update_signing.h"
-#include "support/unprivileged.h"
 
 namespace stowmark::update {
 namespace {
@@ -85,7 +85,7 @@ class UpdaterServiceTest : public ::testing::Test {
   }
 
   void install_service(UpdaterConfig c) {
-    register_updater_service(registry, std::move(c),
+    register_updater_service(table, std::move(c),
                              [this](const std::string& event, const json& payload) {
                                std::lock_guard lock(events_mutex);
                                EXPECT_EQ(event, "updater://progress");
@@ -93,15 +93,15 @@ class UpdaterServiceTest : public ::testing::Test {
                              });
   }
 
-  shell::IpcResponse call(const std::string& operation) {
-    const auto* op = registry.find("plugin:updater|" + operation);
+  channel::IpcResponse call(const std::string& operation) {
+    const auto* op = table.find("plugin:updater|" + operation);
     EXPECT_NE(op, nullptr) << operation;
-    if (op == nullptr) return shell::IpcResponse::fail("missing operation");
-    std::optional<shell::IpcResponse> answer;
-    op->handler(shell::IpcRequest{"plugin:updater|" + operation, json::object(), {}, false},
-                [&](shell::IpcResponse r) { answer = std::move(r); });
+    if (op == nullptr) return channel::IpcResponse::fail("missing operation");
+    std::optional<channel::IpcResponse> answer;
+    op->handler(channel::IpcRequest{"plugin:updater|" + operation, json::object(), {}, false},
+                [&](channel::IpcResponse r) { answer = std::move(r); });
     EXPECT_TRUE(answer) << operation << " did not answer";
-    return answer ? *answer : shell::IpcResponse::fail("no answer");
+    return answer ? *answer : channel::IpcResponse::fail("no answer");
   }
 
   size_t artefact_requests() const {
@@ -115,7 +115,7 @@ class UpdaterServiceTest : public ::testing::Test {
   TestSigningKey signer = TestSigningKey::generate();
   fs::path program;
   std::string artefact;
-  shell::ServiceRegistry registry;
+  channel::CommandTable table;
   std::mutex events_mutex;
   std::vector<json> events;
 };
@@ -123,7 +123,7 @@ class UpdaterServiceTest : public ::testing::Test {
 TEST_F(UpdaterServiceTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
   install_service(config());
   const auto found = call("check");
-  ASSERT_EQ(found.kind, shell::IpcResponse::Kind::Json) << found.error;
+  ASSERT_EQ(found.kind, channel::IpcResponse::Kind::Json) << found.error;
   const json expected = {
       {"version", "1.0.9"}, {"date", "2024-05-01T10:00:00Z"}, {"body", "Faster packaging"}};
   EXPECT_EQ(found.value, expected);
@@ -131,7 +131,7 @@ TEST_F(UpdaterServiceTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
   EXPECT_EQ(server.requests().front().target, endpoint_path());
 
   const auto installed = call("download_and_install");
-  ASSERT_EQ(installed.kind, shell::IpcResponse::Kind::Json) << installed.error;
+  ASSERT_EQ(installed.kind, channel::IpcResponse::Kind::Json) << installed.error;
   EXPECT_TRUE(installed.value.is_null());
 
   EXPECT_EQ(read_text(program), artefact);
@@ -153,12 +153,12 @@ TEST_F(UpdaterServiceTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
 
 TEST_F(UpdaterServiceTest, SeparateDownloadAndInstallSteps) {
   install_service(config());
-  EXPECT_EQ(call("install").kind, shell::IpcResponse::Kind::Error);   // nothing downloaded
-  EXPECT_EQ(call("download").kind, shell::IpcResponse::Kind::Error);  // nothing found yet
-  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
-  ASSERT_EQ(call("download").kind, shell::IpcResponse::Kind::Json);
+  EXPECT_EQ(call("install").kind, channel::IpcResponse::Kind::Error);   // nothing downloaded
+  EXPECT_EQ(call("download").kind, channel::IpcResponse::Kind::Error);  // nothing found yet
+  ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
+  ASSERT_EQ(call("download").kind, channel::IpcResponse::Kind::Json);
   EXPECT_EQ(read_text(program), kOldProgram);  // downloaded, not yet installed
-  ASSERT_EQ(call("install").kind, shell::IpcResponse::Kind::Json);
+  ASSERT_EQ(call("install").kind, channel::IpcResponse::Kind::Json);
   EXPECT_EQ(read_text(program), artefact);
 }
 
@@ -198,16 +198,16 @@ TEST_F(UpdaterServiceTest, RefusedDownloadsLeaveTheProgramUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    shell::ServiceRegistry fresh;
-    registry = std::move(fresh);
+    channel::CommandTable fresh;
+    table = std::move(fresh);
     events.clear();
     offer_update(c.signature_file);
     server.respond("/download/stowmark-1.0.9", c.download);
     install_service(config());
-    ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+    ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
 
     const auto refused = call("download_and_install");
-    ASSERT_EQ(refused.kind, shell::IpcResponse::Kind::Error);
+    ASSERT_EQ(refused.kind, channel::IpcResponse::Kind::Error);
     EXPECT_NE(refused.error.find(c.error_part), std::string::npos) << refused.error;
     EXPECT_EQ(read_text(program), kOldProgram);
     EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0755));
@@ -224,18 +224,18 @@ TEST_F(UpdaterServiceTest, TheProgramDownloadHasItsOwnLimit) {
   auto limited = config();
   limited.max_download = artefact.size() - 1;
   install_service(limited);
-  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+  ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
   const auto refused = call("download_and_install");
-  ASSERT_EQ(refused.kind, shell::IpcResponse::Kind::Error);
+  ASSERT_EQ(refused.kind, channel::IpcResponse::Kind::Error);
   EXPECT_NE(refused.error.find("larger than the limit"), std::string::npos) << refused.error;
   EXPECT_EQ(read_text(program), kOldProgram);
   EXPECT_EQ(folder_entries(program.parent_path()), kOnlyProgram);
 
-  registry = shell::ServiceRegistry();
+  table = channel::CommandTable();
   install_service(config());
-  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+  ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
   const auto installed = call("download_and_install");
-  ASSERT_EQ(installed.kind, shell::IpcResponse::Kind::Json) << installed.error;
+  ASSERT_EQ(installed.kind, channel::IpcResponse::Kind::Json) << installed.error;
   EXPECT_EQ(read_text(program), artefact);
 }
 
@@ -253,10 +253,10 @@ TEST_F(UpdaterServiceTest, NoUpdateAnswersNull) {
   for (const auto& c : cases) {
     server.respond(endpoint_path(), c.reply);
     const auto answer = call("check");
-    ASSERT_EQ(answer.kind, shell::IpcResponse::Kind::Json) << c.name << ": " << answer.error;
+    ASSERT_EQ(answer.kind, channel::IpcResponse::Kind::Json) << c.name << ": " << answer.error;
     EXPECT_TRUE(answer.value.is_null()) << c.name;
   }
-  EXPECT_EQ(call("download_and_install").kind, shell::IpcResponse::Kind::Error);
+  EXPECT_EQ(call("download_and_install").kind, channel::IpcResponse::Kind::Error);
   EXPECT_EQ(artefact_requests(), 0u);
 }
 
@@ -265,7 +265,7 @@ TEST_F(UpdaterServiceTest, WithoutAnUpdateAddressNothingIsAsked) {
   c.base_url.clear();
   install_service(c);
   const auto answer = call("check");
-  ASSERT_EQ(answer.kind, shell::IpcResponse::Kind::Json);
+  ASSERT_EQ(answer.kind, channel::IpcResponse::Kind::Json);
   EXPECT_TRUE(answer.value.is_null());
   EXPECT_TRUE(server.requests().empty());
 }
@@ -275,18 +275,18 @@ TEST_F(UpdaterServiceTest, WithoutAUsableKeyTheCheckFails) {
   c.public_key.clear();
   install_service(c);
   const auto answer = call("check");
-  ASSERT_EQ(answer.kind, shell::IpcResponse::Kind::Error);
+  ASSERT_EQ(answer.kind, channel::IpcResponse::Kind::Error);
   EXPECT_NE(answer.error.find("cannot be verified"), std::string::npos) << answer.error;
 }
 
 TEST_F(UpdaterServiceTest, ReadOnlyInstallationCannotUpdateItself) {
   install_service(config());
-  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+  ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
   fs::permissions(program.parent_path(), fs::perms(0555));
   EXPECT_TRUE(test_support::run_unprivileged(
       [&]() -> std::string {
         const auto refused = call("download_and_install");
-        if (refused.kind != shell::IpcResponse::Kind::Error) return "the installation went ahead";
+        if (refused.kind != channel::IpcResponse::Kind::Error) return "the installation went ahead";
         if (refused.error.find("cannot update itself") == std::string::npos) return refused.error;
         if (!events.empty()) return "progress was reported";
         return "";
@@ -302,9 +302,9 @@ TEST_F(UpdaterServiceTest, PackageManagerInstallationCannotUpdateItself) {
   auto c = config();
   c.program = "/usr/bin/env";
   install_service(c);
-  ASSERT_EQ(call("check").kind, shell::IpcResponse::Kind::Json);
+  ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
   const auto refused = call("download_and_install");
-  ASSERT_EQ(refused.kind, shell::IpcResponse::Kind::Error);
+  ASSERT_EQ(refused.kind, channel::IpcResponse::Kind::Error);
   EXPECT_NE(refused.error.find("cannot update itself"), std::string::npos) << refused.error;
   EXPECT_NE(refused.error.find("package manager"), std::string::npos) << refused.error;
   EXPECT_EQ(artefact_requests(), 0u);

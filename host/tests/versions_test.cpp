@@ -55,10 +55,10 @@ TEST(VersionsFetch, SuccessReturnsWindowsMemberAndFetchesEveryTime) {
   ASSERT_TRUE(server.started());
   server.respond("/versions.json", {200, "text/plain; charset=utf-8", kDocument});
   for (int call = 0; call < 2; ++call) {
-    const VersionsResult result = get_bedrock_windows_versions(server.url("/versions.json"));
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.value["stable"], "1.21.2.02");
-    EXPECT_EQ(result.value["versions"].size(), 2u);
+    const auto result = get_bedrock_windows_versions(server.url("/versions.json"));
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value()["stable"], "1.21.2.02");
+    EXPECT_EQ(result.value()["versions"].size(), 2u);
   }
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);  // no cache
@@ -69,11 +69,11 @@ TEST(VersionsFetch, SuccessReturnsWindowsMemberAndFetchesEveryTime) {
 TEST(VersionsFetch, ConnectionRefusedIsFetchFailure) {
   const uint16_t port = test_support::unused_loopback_port();
   ASSERT_NE(port, 0);
-  const VersionsResult result =
+  const auto result =
       get_bedrock_windows_versions("http://127.0.0.1:" + std::to_string(port) + "/versions.json");
-  EXPECT_FALSE(result.ok);
-  EXPECT_THAT(result.error, StartsWith("Failed to fetch Minecraft versions: "));
-  EXPECT_GT(result.error.size(), std::string("Failed to fetch Minecraft versions: ").size());
+  EXPECT_FALSE(result.ok());
+  EXPECT_THAT(result.error(), StartsWith("Failed to fetch Minecraft versions: "));
+  EXPECT_GT(result.error().size(), std::string("Failed to fetch Minecraft versions: ").size());
 }
 
 TEST(VersionsFetch, ErrorPageIsParseFailureWhateverTheStatus) {
@@ -81,10 +81,10 @@ TEST(VersionsFetch, ErrorPageIsParseFailureWhateverTheStatus) {
   ASSERT_TRUE(server.started());
   server.respond("/versions.json",
                  {502, "text/html", "<html><body><h1>502 Bad Gateway</h1></body></html>"});
-  const VersionsResult result = get_bedrock_windows_versions(server.url("/versions.json"));
-  EXPECT_FALSE(result.ok);
-  EXPECT_THAT(result.error, StartsWith("Failed to parse Minecraft versions: "));
-  EXPECT_THAT(result.error, HasSubstr("parse error"));
+  const auto result = get_bedrock_windows_versions(server.url("/versions.json"));
+  EXPECT_FALSE(result.ok());
+  EXPECT_THAT(result.error(), StartsWith("Failed to parse Minecraft versions: "));
+  EXPECT_THAT(result.error(), HasSubstr("parse error"));
 }
 
 TEST(VersionsFetch, BodyThatCannotBeReadAsTextIsReadFailure) {
@@ -100,9 +100,9 @@ TEST(VersionsFetch, BodyThatCannotBeReadAsTextIsReadFailure) {
   huge.announce_length = false;
   server.respond("/huge.json", huge);
   for (const char* path : {"/cut.json", "/binary.json", "/huge.json"}) {
-    const VersionsResult result = get_bedrock_windows_versions(server.url(path));
-    EXPECT_FALSE(result.ok) << path;
-    EXPECT_THAT(result.error, StartsWith("Failed to read Minecraft versions: ")) << path;
+    const auto result = get_bedrock_windows_versions(server.url(path));
+    EXPECT_FALSE(result.ok()) << path;
+    EXPECT_THAT(result.error(), StartsWith("Failed to read Minecraft versions: ")) << path;
   }
 }
 

@@ -1,4 +1,3 @@
-#include "io/write_all.h"
 #include "update/installer.h"
 
 #include <fcntl.h>
@@ -11,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "io/unique_fd.h"
+#include "io/write_all.h"
 #include "net/http.h"
 
 namespace stowmark::update {
@@ -20,24 +21,6 @@ namespace {
 // Progress events are gathered into pieces of at least this size: a transfer delivers
 // pieces of a few kilobytes, and each event costs the page a script call.
 constexpr uint64_t kProgressStep = 64 * 1024;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 using io::write_all;
 
@@ -53,17 +36,6 @@ std::string system_error_text(int error) {
 }
 
 }  // namespace
-
-fs::path running_executable() {
-  std::vector<char> buffer(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  std::string path(buffer.data(), static_cast<size_t>(n));
-  // After an earlier in-place update the kernel names the replaced file "<path> (deleted)".
-  static const std::string deleted = " (deleted)";
-  if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
-  return path;
-}
 
 Status check_replaceable(const fs::path& target) {
   std::error_code ec;
@@ -103,7 +75,7 @@ Result<StagedFile> download_beside(const std::string& url, const fs::path& folde
                                    std::chrono::milliseconds timeout, uint64_t max_bytes) {
   using R = Result<StagedFile>;
   std::string pattern = (folder / ".stowmark-update-XXXXXX").string();
-  FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
+  io::UniqueFd file(::mkostemp(pattern.data(), O_CLOEXEC));
   if (file.get() < 0) {
     return R::fail("cannot write the update into " + folder.string() + ": " +
                    system_error_text(errno));
@@ -156,7 +128,7 @@ Result<StagedFile> download_beside(const std::string& url, const fs::path& folde
                    std::to_string(announced) + " bytes)");
   }
   if (received == 0) return R::fail("the update download is empty");
-  if (::fsync(file.get()) != 0 || file.close() != 0) {
+  if (::fsync(file.get()) != 0 || !file.close()) {
     return R::fail("cannot write the update into " + folder.string() + ": " +
                    system_error_text(errno));
   }
@@ -175,7 +147,7 @@ Status replace_program(StagedFile& staged, const fs::path& target) {
   }
   staged.release();
   // Make the rename itself durable before the program restarts into the new file.
-  FileDescriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  io::UniqueFd folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
   return Status::success();
 }

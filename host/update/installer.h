@@ -10,12 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "update/result.h"
+#include "base/result.h"
 
 namespace stowmark::update {
-
-// The program file that is running (/proc/self/exe, symbolic links resolved).
-std::filesystem::path running_executable();
 
 // Refuses targets this process must not or cannot replace: missing or not a regular file,
 // a file or folder we may not write, or a program the system's package manager installed.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/result.h"
+#include "base/result.h"
 
 namespace stowmark::update {
 

@@ -1,6 +1,7 @@
 #include "update/updater.h"
 
-#include "config.h"
+#include "base/config.h"
+#include "io/paths.h"
 #include "net/http.h"
 #include "update/signature.h"
 
@@ -34,7 +35,7 @@ UpdaterConfig configured_updater() {
 Updater::Updater(UpdaterConfig config) : config_(std::move(config)) {}
 
 std::filesystem::path Updater::program() const {
-  return config_.program.empty() ? running_executable() : config_.program;
+  return config_.program.empty() ? io::running_executable() : config_.program;
 }
 
 Result<std::optional<UpdateOffer>> Updater::check() {

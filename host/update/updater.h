@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "update/installer.h"
 #include "update/offer.h"
-#include "update/result.h"
 
 namespace stowmark::update {
 

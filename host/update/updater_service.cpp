@@ -2,16 +2,15 @@
 
 #include <memory>
 
-#include "shell/events.h"
-
 namespace stowmark::update {
 namespace {
 
+using channel::Grant;
+using channel::IpcReply;
+using channel::IpcRequest;
+using channel::IpcResponse;
+using channel::RunOn;
 using nlohmann::json;
-using shell::IpcReply;
-using shell::IpcRequest;
-using shell::IpcResponse;
-using shell::RunOn;
 
 DownloadListener progress_events(const EventEmitter& emit) {
   return DownloadListener{
@@ -39,32 +38,28 @@ IpcResponse answer(const Status& status) {
 
 }  // namespace
 
-void register_updater_service(shell::ServiceRegistry& registry) {
-  register_updater_service(
-      registry, configured_updater(),
-      [](const std::string& event, const json& payload) { shell::emit_event(event, payload); });
-}
-
-void register_updater_service(shell::ServiceRegistry& registry, UpdaterConfig config,
+void register_updater_service(channel::CommandTable& table, UpdaterConfig config,
                               EventEmitter emit) {
   // Network and file work: every operation runs on the worker pool.
   auto updater = std::make_shared<Updater>(std::move(config));
-  registry.add("updater", "check", RunOn::Worker, [updater](const IpcRequest&, IpcReply reply) {
-    auto found = updater->check();
-    if (!found.ok()) return reply(IpcResponse::fail(found.error()));
-    reply(found.value() ? IpcResponse::json(offer_json(*found.value()))
-                        : IpcResponse::json(nullptr));
-  });
-  registry.add("updater", "download", RunOn::Worker,
-               [updater, emit](const IpcRequest&, IpcReply reply) {
-                 reply(answer(updater->download(progress_events(emit))));
-               });
-  registry.add("updater", "install", RunOn::Worker,
-               [updater](const IpcRequest&, IpcReply reply) { reply(answer(updater->install())); });
-  registry.add("updater", "download_and_install", RunOn::Worker,
-               [updater, emit](const IpcRequest&, IpcReply reply) {
-                 reply(answer(updater->download_and_install(progress_events(emit))));
-               });
+  table.add_service("updater", "check", RunOn::Worker, Grant::MainWindow,
+                    [updater](const IpcRequest&, IpcReply reply) {
+                      auto found = updater->check();
+                      if (!found.ok()) return reply(IpcResponse::fail(found.error()));
+                      reply(found.value() ? IpcResponse::json(offer_json(*found.value()))
+                                          : IpcResponse::json(nullptr));
+                    });
+  table.add_service("updater", "download", RunOn::Worker, Grant::MainWindow,
+                    [updater, emit](const IpcRequest&, IpcReply reply) {
+                      reply(answer(updater->download(progress_events(emit))));
+                    });
+  table.add_service(
+      "updater", "install", RunOn::Worker, Grant::MainWindow,
+      [updater](const IpcRequest&, IpcReply reply) { reply(answer(updater->install())); });
+  table.add_service("updater", "download_and_install", RunOn::Worker, Grant::MainWindow,
+                    [updater, emit](const IpcRequest&, IpcReply reply) {
+                      reply(answer(updater->download_and_install(progress_events(emit))));
+                    });
 }
 
 }  // namespace stowmark::update

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 #include "update/updater.h"
 
 namespace stowmark::update {
@@ -17,10 +17,9 @@ inline constexpr const char* kProgressEvent = "updater://progress";
 
 using EventEmitter = std::function<void(const std::string& event, const nlohmann::json& payload)>;
 
-// The configured updater (build settings), events to the main window's page.
-void register_updater_service(shell::ServiceRegistry& registry);
-// The same with the settings, the program file and the event route given.
-void register_updater_service(shell::ServiceRegistry& registry, UpdaterConfig config,
+// `config` is usually configured_updater() (the build settings); `emit` delivers the progress
+// events (the app hands them to the main window's page).
+void register_updater_service(channel::CommandTable& table, UpdaterConfig config,
                               EventEmitter emit);
 
 }  // namespace stowmark::update

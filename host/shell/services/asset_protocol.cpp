@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 
-#include "config.h"
+#include "base/config.h"
+#include "io/paths.h"
 #include "runtime/worker_pool.h"
 #include "shell/fs_scope.h"
 #include "shell/main_thread.h"
-#include "shell/path_grants.h"
 
 namespace stowmark::shell::services {
 
@@ -49,10 +49,10 @@ AssetReply load_asset(const std::string& uri) {
   const auto data_dir = resolve_app_data_dir();
   if (!data_dir) return text_reply(403);
   ScopeRoots roots;
-  roots.app_data = normalize_path(*data_dir);
+  roots.app_data = io::normalize_path(*data_dir);
   roots.app_local_data = roots.app_data;
   // realpath of what exists: "..", symlinks out of the folder and "<root>-evil" all fail here.
-  const fs::path resolved = normalize_path(requested);
+  const fs::path resolved = io::normalize_path(requested);
   if (!scope_allows(default_asset_scope(), roots, resolved)) return text_reply(403);
   std::error_code ec;
   if (!fs::is_regular_file(resolved, ec)) return text_reply(404);
@@ -108,7 +108,7 @@ std::string asset_url_path(const std::string& uri) {
     path += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
-  if (path.empty() || holds_nul(path)) return {};
+  if (path.empty() || io::holds_nul(path)) return {};
   return path.front() == '/' ? path : "/" + path;
 }
 

@@ -2,8 +2,9 @@
 
 #include <memory>
 
-#include "shell/services/args.h"
 #include "shell/services/gtk_services.h"
+#include "shell/services/service.h"
+#include "shell/services/utf8.h"
 
 namespace stowmark::shell::services {
 
@@ -17,20 +18,23 @@ void refuse_images(const IpcRequest&, IpcReply reply) {
 
 }  // namespace
 
-void register_clipboard_service(ServiceRegistry& registry) {
-  registry.add("clipboard", "read_text", RunOn::MainThread, [](const IpcRequest&, IpcReply reply) {
-    // Asynchronous: the owner of the selection may be another program that answers later.
-    auto pending = std::make_unique<IpcReply>(std::move(reply));
-    gtk_clipboard_request_text(
-        system_clipboard(),
-        [](GtkClipboard*, const gchar* text, gpointer data) {
-          std::unique_ptr<IpcReply> answer(static_cast<IpcReply*>(data));
-          (*answer)(IpcResponse::json(text ? to_valid_utf8(text) : std::string{}));
-        },
-        pending.release());
-  });
-  registry.add(
-      "clipboard", "write_text", RunOn::MainThread, [](const IpcRequest& request, IpcReply reply) {
+void register_clipboard_service(channel::CommandTable& table) {
+  table.add_service(
+      "clipboard", "read_text", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest&, IpcReply reply) {
+        // Asynchronous: the owner of the selection may be another program that answers later.
+        auto pending = std::make_unique<IpcReply>(std::move(reply));
+        gtk_clipboard_request_text(
+            system_clipboard(),
+            [](GtkClipboard*, const gchar* text, gpointer data) {
+              std::unique_ptr<IpcReply> answer(static_cast<IpcReply*>(data));
+              (*answer)(IpcResponse::json(text ? to_valid_utf8(text) : std::string{}));
+            },
+            pending.release());
+      });
+  table.add_service(
+      "clipboard", "write_text", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& request, IpcReply reply) {
         const auto text = string_arg(request, "text");
         if (!text) {
           return reply(IpcResponse::fail(invalid_args(request, "text", "expected a string")));
@@ -40,8 +44,9 @@ void register_clipboard_service(ServiceRegistry& registry) {
         gtk_clipboard_set_can_store(system_clipboard(), nullptr, 0);
         reply(IpcResponse::json(nullptr));
       });
-  registry.add("clipboard", "read_image", RunOn::MainThread, refuse_images);
-  registry.add("clipboard", "write_image", RunOn::MainThread, refuse_images);
+  table.add_service("clipboard", "read_image", RunOn::MainThread, Grant::MainWindow, refuse_images);
+  table.add_service("clipboard", "write_image", RunOn::MainThread, Grant::MainWindow,
+                    refuse_images);
 }
 
 }  // namespace stowmark::shell::services

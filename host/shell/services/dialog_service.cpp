@@ -5,11 +5,12 @@
 #include <memory>
 #include <utility>
 
-#include "shell/main_window.h"
-#include "shell/path_grants.h"
-#include "shell/services/args.h"
+#include "commands/path_grants.h"
+#include "io/paths.h"
+#include "shell/app_shell.h"
 #include "shell/services/gtk_services.h"
 #include "shell/services/message_box.h"
+#include "shell/services/service.h"
 
 namespace stowmark::shell::services {
 
@@ -99,9 +100,9 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
     // What the user picked becomes reachable for this run: read for an opened file or folder,
     // the archive target for a save.
     if (request->save) {
-      path_grants().grant_save_target(chosen);
+      commands::path_grants().grant_save_target(chosen);
     } else {
-      path_grants().grant_read(chosen);
+      commands::path_grants().grant_read(chosen);
     }
     reply(IpcResponse::json(std::string(chosen)));
   }
@@ -117,7 +118,7 @@ void run_chooser(const IpcRequest& request, IpcReply reply, bool save) {
   if (!default_path) {
     return reply(IpcResponse::fail(invalid_args(request, "defaultPath", "expected a string")));
   }
-  if (holds_nul(*default_path)) {
+  if (io::holds_nul(*default_path)) {
     return reply(IpcResponse::fail(
         invalid_args(request, "defaultPath", "the path contains a NUL character")));
   }
@@ -179,21 +180,22 @@ void ask_user(const IpcRequest& request, IpcReply reply, const char* ok, const c
 
 }  // namespace
 
-void register_dialog_service(ServiceRegistry& registry) {
-  registry.add("dialog", "open", RunOn::MainThread, [](const IpcRequest& r, IpcReply reply) {
-    run_chooser(r, std::move(reply), false);
-  });
-  registry.add("dialog", "save", RunOn::MainThread,
-               [](const IpcRequest& r, IpcReply reply) { run_chooser(r, std::move(reply), true); });
-  registry.add("dialog", "ask", RunOn::MainThread, [](const IpcRequest& r, IpcReply reply) {
-    ask_user(r, std::move(reply), "Yes", "No");
-  });
-  registry.add("dialog", "confirm", RunOn::MainThread, [](const IpcRequest& r, IpcReply reply) {
-    ask_user(r, std::move(reply), "Ok", "Cancel");
-  });
-  registry.add("dialog", "message", RunOn::MainThread, [](const IpcRequest& r, IpcReply reply) {
-    ask_user(r, std::move(reply), "Ok", nullptr);
-  });
+void register_dialog_service(channel::CommandTable& table) {
+  table.add_service(
+      "dialog", "open", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& r, IpcReply reply) { run_chooser(r, std::move(reply), false); });
+  table.add_service(
+      "dialog", "save", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& r, IpcReply reply) { run_chooser(r, std::move(reply), true); });
+  table.add_service(
+      "dialog", "ask", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& r, IpcReply reply) { ask_user(r, std::move(reply), "Yes", "No"); });
+  table.add_service(
+      "dialog", "confirm", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& r, IpcReply reply) { ask_user(r, std::move(reply), "Ok", "Cancel"); });
+  table.add_service(
+      "dialog", "message", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& r, IpcReply reply) { ask_user(r, std::move(reply), "Ok", nullptr); });
 }
 
 }  // namespace stowmark::shell::services

@@ -12,8 +12,13 @@
 #include <mutex>
 #include <utility>
 
-#include "config.h"
-#include "shell/services/args.h"
+#include "base/config.h"
+#include "io/paths.h"
+#include "io/replace_file.h"
+#include "io/unique_fd.h"
+#include "io/write_all.h"
+#include "shell/services/service.h"
+#include "shell/services/utf8.h"
 
 namespace stowmark::shell::services {
 
@@ -35,65 +40,25 @@ struct Checked {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting the error a deferred write may surface at close.
-  int close_now() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 ? ::close(fd) : 0;
-  }
+using io::UniqueFd;
 
- private:
-  int fd_;
-};
-
-// 0 on success, else the errno of the failed write.
-int write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
+// The errno of a failed whole write or close, for the message.
+int write_error(bool ok) { return ok ? 0 : errno; }
 
 // Replaces `target` in one step: readers never see a half-written file, and a failed write
 // leaves the old content in place.
 std::string write_replacing(const fs::path& target, const uint8_t* data, size_t size) {
-  std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return "failed to write " + target.string() + ": " + errno_text(errno);
-  struct stat existing {};
-  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  ::fchmod(fd.get(), mode);
-  int err = write_all(fd.get(), data, size);
-  if (fd.close_now() != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return "failed to write " + target.string() + ": " + errno_text(err);
-  }
-  return {};
+  const std::error_code error =
+      io::replace_file(target, {reinterpret_cast<const char*>(data), size});
+  return error ? "failed to write " + target.string() + ": " + error.message() : std::string{};
 }
 
 // One write() call with O_APPEND: concurrent appends of lines never interleave.
 std::string append_to(const fs::path& target, const uint8_t* data, size_t size) {
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (fd.get() < 0) return "failed to open " + target.string() + ": " + errno_text(errno);
-  int err = write_all(fd.get(), data, size);
-  if (fd.close_now() != 0 && err == 0) err = errno;
+  int err = write_error(io::write_all(fd.get(), data, size));
+  if (!fd.close() && err == 0) err = errno;
   return err == 0 ? std::string{}
                   : "failed to append to " + target.string() + ": " + errno_text(err);
 }
@@ -171,7 +136,7 @@ class WriteHandles {
     auto handle = find(rid);
     if (!handle) return "unknown resource id " + std::to_string(rid);
     std::lock_guard lock(handle->mutex);  // pieces of one handle are written in order
-    const int err = write_all(handle->fd.get(), bytes.data(), bytes.size());
+    const int err = write_error(io::write_all(handle->fd.get(), bytes.data(), bytes.size()));
     return err == 0 ? std::string{}
                     : "failed to write resource " + std::to_string(rid) + ": " + errno_text(err);
   }
@@ -185,7 +150,7 @@ class WriteHandles {
       handles_.erase(it);
     }
     std::lock_guard lock(handle->mutex);
-    if (handle->fd.close_now() != 0) {
+    if (!handle->fd.close()) {
       return "failed to close resource " + std::to_string(rid) + ": " + errno_text(errno);
     }
     return {};
@@ -210,7 +175,7 @@ class WriteHandles {
 class FsService {
  public:
   explicit FsService(FsServiceOptions options) : options_(std::move(options)) {
-    if (!options_.grants) options_.grants = &path_grants();
+    if (!options_.grants) options_.grants = &commands::path_grants();
   }
 
   // The request's path argument, made absolute, normalised and checked for `access`.
@@ -218,7 +183,7 @@ class FsService {
                   Follow follow) const {
     const auto raw = string_arg(request, key);
     if (!raw || raw->empty()) return {{}, invalid_args(request, key, "expected a non-empty path")};
-    if (holds_nul(*raw)) {
+    if (io::holds_nul(*raw)) {
       return {{}, invalid_args(request, key, "the path contains a NUL character")};
     }
     fs::path path(*raw);
@@ -245,11 +210,11 @@ class FsService {
 
  private:
   static fs::path normalized(fs::path path, Follow follow) {
-    if (follow == Follow::Yes) return normalize_path(path);
+    if (follow == Follow::Yes) return io::normalize_path(path);
     while (!path.has_filename() && path != path.root_path()) path = path.parent_path();
     const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..") return normalize_path(path);
-    return normalize_path(path.parent_path()) / name;
+    if (name.empty() || name == "." || name == "..") return io::normalize_path(path);
+    return io::normalize_path(path.parent_path()) / name;
   }
 
   bool allowed(const fs::path& normal, Access access) const {
@@ -267,12 +232,12 @@ class FsService {
 
 using Service = std::shared_ptr<FsService>;
 
-void add(ServiceRegistry& registry, const Service& service, const std::string& operation,
+void add(channel::CommandTable& table, const Service& service, const std::string& operation,
          std::function<IpcResponse(FsService&, const IpcRequest&)> body) {
-  registry.add("fs", operation, RunOn::Worker,
-               [service, body = std::move(body)](const IpcRequest& request, IpcReply reply) {
-                 reply(body(*service, request));
-               });
+  table.add_service("fs", operation, RunOn::Worker, Grant::MainWindow,
+                    answer_at_once([service, body = std::move(body)](const IpcRequest& request) {
+                      return body(*service, request);
+                    }));
 }
 
 IpcResponse read_whole_file(const fs::path& path, std::vector<uint8_t>& out) {
@@ -321,15 +286,15 @@ IpcResponse open_handle(FsService& service, const fs::path& path, int flags) {
   return IpcResponse::json(service.handles().add(std::move(fd)));
 }
 
-void register_operations(ServiceRegistry& registry, const Service& s) {
-  add(registry, s, "exists", [](FsService& fs_, const IpcRequest& r) {
+void register_operations(channel::CommandTable& table, const Service& s) {
+  add(table, s, "exists", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::No);
     if (!c.ok()) return IpcResponse::fail(c.error);
     struct stat st {};
     return IpcResponse::json(::lstat(c.path.c_str(), &st) == 0);
   });
 
-  add(registry, s, "read_file", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "read_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     std::vector<uint8_t> bytes;
@@ -338,7 +303,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return IpcResponse::raw(std::move(bytes));
   });
 
-  add(registry, s, "read_text_file", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "read_text_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     std::vector<uint8_t> bytes;
@@ -348,14 +313,14 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
         to_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   });
 
-  add(registry, s, "write_file", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "write_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the file's bytes"));
     return write_bytes(r, c.path, r.body.data(), r.body.size());
   });
 
-  add(registry, s, "write_text_file", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "write_text_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     const auto contents = string_arg(r, "contents");
@@ -364,13 +329,13 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
                        contents->size());
   });
 
-  add(registry, s, "create", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "create", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     return open_handle(fs_, c.path, O_WRONLY | O_CREAT | O_TRUNC);
   });
 
-  add(registry, s, "open", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "open", [](FsService& fs_, const IpcRequest& r) {
     const auto write = bool_arg(r, "write", false);
     const auto append = bool_arg(r, "append", false);
     const auto create = bool_arg(r, "create", false);
@@ -392,7 +357,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return open_handle(fs_, c.path, flags);
   });
 
-  add(registry, s, "write", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "write", [](FsService& fs_, const IpcRequest& r) {
     const auto rid = rid_arg(r);
     if (!rid) return IpcResponse::fail(invalid_args(r, "rid", "expected a resource id"));
     if (!r.has_body)
@@ -401,14 +366,16 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return error.empty() ? IpcResponse::json(r.body.size()) : IpcResponse::fail(error);
   });
 
-  registry.add("resources", "close", RunOn::Worker, [s](const IpcRequest& r, IpcReply reply) {
-    const auto rid = rid_arg(r);
-    if (!rid) return reply(IpcResponse::fail(invalid_args(r, "rid", "expected a resource id")));
-    const std::string error = s->handles().close(*rid);
-    reply(error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error));
-  });
+  table.add_service(
+      "resources", "close", RunOn::Worker, Grant::MainWindow,
+      [s](const IpcRequest& r, IpcReply reply) {
+        const auto rid = rid_arg(r);
+        if (!rid) return reply(IpcResponse::fail(invalid_args(r, "rid", "expected a resource id")));
+        const std::string error = s->handles().close(*rid);
+        reply(error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error));
+      });
 
-  add(registry, s, "mkdir", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "mkdir", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     const auto recursive = bool_arg(r, "recursive", false);
@@ -425,7 +392,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return IpcResponse::json(nullptr);
   });
 
-  add(registry, s, "read_dir", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "read_dir", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     std::string error;
@@ -436,7 +403,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return IpcResponse::json(std::move(out));
   });
 
-  add(registry, s, "read_dir_recursive", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "read_dir_recursive", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error);
     json out = json::array();
@@ -446,7 +413,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
   });
 
   for (const bool follow : {true, false}) {
-    add(registry, s, follow ? "stat" : "lstat", [follow](FsService& fs_, const IpcRequest& r) {
+    add(table, s, follow ? "stat" : "lstat", [follow](FsService& fs_, const IpcRequest& r) {
       const auto c = fs_.resolve(r, "path", Access::Read, follow ? Follow::Yes : Follow::No);
       if (!c.ok()) return IpcResponse::fail(c.error);
       struct stat st {};
@@ -457,7 +424,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     });
   }
 
-  add(registry, s, "remove", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "remove", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::No);
     if (!c.ok()) return IpcResponse::fail(c.error);
     const auto recursive = bool_arg(r, "recursive", false);
@@ -470,7 +437,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return IpcResponse::json(nullptr);
   });
 
-  add(registry, s, "rename", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "rename", [](FsService& fs_, const IpcRequest& r) {
     const auto from = fs_.resolve(r, "oldPath", Access::Write, Follow::No);
     if (!from.ok()) return IpcResponse::fail(from.error);
     const auto to = fs_.resolve(r, "newPath", Access::Write, Follow::No);
@@ -482,7 +449,7 @@ void register_operations(ServiceRegistry& registry, const Service& s) {
     return IpcResponse::json(nullptr);
   });
 
-  add(registry, s, "copy_file", [](FsService& fs_, const IpcRequest& r) {
+  add(table, s, "copy_file", [](FsService& fs_, const IpcRequest& r) {
     const auto from = fs_.resolve(r, "fromPath", Access::Read, Follow::Yes);
     if (!from.ok()) return IpcResponse::fail(from.error);
     const auto to = fs_.resolve(r, "toPath", Access::Write, Follow::Yes);
@@ -510,14 +477,14 @@ FsServiceOptions fs_options_from_environment() {
   options.roots = [] {
     ScopeRoots roots;
     if (const auto data = resolve_app_data_dir()) {
-      roots.app_data = normalize_path(*data);
+      roots.app_data = io::normalize_path(*data);
       roots.app_local_data = roots.app_data;  // one folder on Linux
     }
     if (auto download = resolve_download_dir()) {
       const auto home = home_folder();
-      if (home && normalize_path(*download) == normalize_path(*home))
+      if (home && io::normalize_path(*download) == io::normalize_path(*home))
         download = *home / "Downloads";
-      roots.download = normalize_path(*download);
+      roots.download = io::normalize_path(*download);
     }
     return roots;
   };
@@ -529,8 +496,8 @@ FsServiceOptions fs_options_from_environment() {
   return options;
 }
 
-void register_fs_service(ServiceRegistry& registry, FsServiceOptions options) {
-  register_operations(registry, std::make_shared<FsService>(std::move(options)));
+void register_fs_service(channel::CommandTable& table, FsServiceOptions options) {
+  register_operations(table, std::make_shared<FsService>(std::move(options)));
 }
 
 }  // namespace stowmark::shell::services

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "channel/command_table.h"
+#include "commands/path_grants.h"
 #include "shell/fs_scope.h"
-#include "shell/ipc.h"
-#include "shell/path_grants.h"
 
 namespace stowmark::shell::services {
 
@@ -21,7 +21,7 @@ struct FsServiceOptions {
   std::function<ScopeRoots()> roots;
   // The folders relative paths are resolved against, by `baseDir` name.
   std::function<std::optional<std::filesystem::path>(const std::string& base_dir)> base_dir;
-  PathGrants* grants = nullptr;
+  commands::PathGrants* grants = nullptr;
 };
 
 // Roots and base folders from the process environment (XDG variables, HOME). When the
@@ -29,6 +29,6 @@ struct FsServiceOptions {
 // scope never opens the whole home folder.
 FsServiceOptions fs_options_from_environment();
 
-void register_fs_service(ServiceRegistry& registry, FsServiceOptions options);
+void register_fs_service(channel::CommandTable& table, FsServiceOptions options);
 
 }  // namespace stowmark::shell::services

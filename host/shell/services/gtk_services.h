@@ -4,14 +4,14 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::shell::services {
 
-void register_window_service(ServiceRegistry& registry);
-void register_dialog_service(ServiceRegistry& registry);
-void register_clipboard_service(ServiceRegistry& registry);
-void register_process_service(ServiceRegistry& registry);
+void register_window_service(channel::CommandTable& table);
+void register_dialog_service(channel::CommandTable& table);
+void register_clipboard_service(channel::CommandTable& table);
+void register_process_service(channel::CommandTable& table);
 
 // Sends "window://resized" {width, height} to the page whenever the window's size changes.
 void install_window_events(GtkWindow* window);

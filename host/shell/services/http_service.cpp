@@ -4,9 +4,10 @@
 #include <cctype>
 #include <optional>
 
-#include "config.h"
+#include "base/config.h"
 #include "net/http.h"
-#include "shell/services/args.h"
+#include "shell/services/service.h"
+#include "shell/services/utf8.h"
 
 namespace stowmark::shell::services {
 
@@ -136,11 +137,11 @@ std::vector<std::string> configured_http_bases() {
   return {e.api_url, e.uuid_url, e.versions_url};
 }
 
-void register_http_service(ServiceRegistry& registry, std::vector<std::string> bases) {
-  registry.add("http", "fetch", RunOn::Worker,
-               [bases = std::move(bases)](const IpcRequest& request, IpcReply reply) {
-                 reply(fetch(request, bases));
-               });
+void register_http_service(channel::CommandTable& table, std::vector<std::string> bases) {
+  table.add_service("http", "fetch", RunOn::Worker, Grant::MainWindow,
+                    answer_at_once([bases = std::move(bases)](const IpcRequest& request) {
+                      return fetch(request, bases);
+                    }));
 }
 
 }  // namespace stowmark::shell::services

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::shell::services {
 
@@ -18,7 +18,7 @@ bool http_url_allowed(const std::string& url, const std::vector<std::string>& ba
 inline constexpr int kMaxHttpTimeoutMs = 10000;
 
 // `bases` are read once per call, so a test can pass its own list.
-void register_http_service(ServiceRegistry& registry, std::vector<std::string> bases);
+void register_http_service(channel::CommandTable& table, std::vector<std::string> bases);
 // The configured API, UUID and game-version addresses.
 std::vector<std::string> configured_http_bases();
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "config.h"
-#include "shell/main_window.h"
+#include "base/config.h"
+#include "shell/app_shell.h"
 
 namespace stowmark::shell::services {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/path_grants.h"
-#include "shell/services/args.h"
+#include "io/paths.h"
+#include "shell/services/service.h"
 
 namespace stowmark::shell::services {
 
@@ -33,7 +33,7 @@ bool spawn_detached(std::vector<std::string> argv, std::string& error, bool& not
 
 bool shell_open_allowed(const std::string& address) {
   // The opener's argument ends at a NUL, so the address it got would not be the one judged.
-  if (holds_nul(address)) return false;
+  if (io::holds_nul(address)) return false;
   // A plain prefix check: a backtracking pattern overflowed the stack on long addresses.
   static constexpr std::array<std::string_view, 4> kSchemes = {"https://", "http://",
                                                                "mailto:", "tel:"};
@@ -58,18 +58,21 @@ std::string open_with_default_handler(const std::string& address) {
   return "no system opener available (xdg-open, gio): " + error;
 }
 
-void register_shell_opener(ServiceRegistry& registry) {
-  registry.add("shell", "open", RunOn::Worker, [](const IpcRequest& request, IpcReply reply) {
-    const auto path = string_arg(request, "path");
-    if (!path) return reply(IpcResponse::fail(invalid_args(request, "path", "expected a string")));
-    if (!shell_open_allowed(*path)) {
-      return reply(IpcResponse::fail("\"" + *path +
-                                     "\" is not an address the opener accepts (http, https, "
-                                     "mailto, tel)"));
-    }
-    const std::string error = open_with_default_handler(*path);
-    reply(error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error));
-  });
+void register_shell_opener(channel::CommandTable& table) {
+  table.add_service(
+      "shell", "open", RunOn::Worker, Grant::MainWindow,
+      [](const IpcRequest& request, IpcReply reply) {
+        const auto path = string_arg(request, "path");
+        if (!path)
+          return reply(IpcResponse::fail(invalid_args(request, "path", "expected a string")));
+        if (!shell_open_allowed(*path)) {
+          return reply(IpcResponse::fail("\"" + *path +
+                                         "\" is not an address the opener accepts (http, https, "
+                                         "mailto, tel)"));
+        }
+        const std::string error = open_with_default_handler(*path);
+        reply(error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error));
+      });
 }
 
 }  // namespace stowmark::shell::services

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::shell::services {
 
@@ -16,6 +16,6 @@ bool shell_open_allowed(const std::string& address);
 // shell and without waiting for it; an empty string on success, else what failed.
 std::string open_with_default_handler(const std::string& address);
 
-void register_shell_opener(ServiceRegistry& registry);
+void register_shell_opener(channel::CommandTable& table);
 
 }  // namespace stowmark::shell::services

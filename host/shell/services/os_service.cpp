@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config.h"
+#include "base/config.h"
+#include "shell/services/service.h"
 
 namespace stowmark::shell::services {
 
@@ -54,12 +55,12 @@ std::string host_name() {
   return name;
 }
 
-void add_value(ServiceRegistry& registry, const std::string& service, const std::string& op,
+void add_value(channel::CommandTable& table, const std::string& service, const std::string& op,
                std::function<nlohmann::json()> value) {
-  registry.add(service, op, RunOn::Worker,
-               [value = std::move(value)](const IpcRequest&, IpcReply reply) {
-                 reply(IpcResponse::json(value()));
-               });
+  table.add_service(service, op, RunOn::Worker, Grant::MainWindow,
+                    answer_at_once([value = std::move(value)](const IpcRequest&) {
+                      return IpcResponse::json(value());
+                    }));
 }
 
 }  // namespace
@@ -98,26 +99,26 @@ std::string bundle_type() {
   return !ec && exe.string().rfind("/usr/", 0) == 0 ? "deb" : "none";
 }
 
-void register_os_service(ServiceRegistry& registry) {
-  add_value(registry, "os", "platform", [] { return "linux"; });
-  add_value(registry, "os", "family", [] { return "unix"; });
-  add_value(registry, "os", "os_type", [] { return "linux"; });
-  add_value(registry, "os", "arch", [] { return arch_name(); });
-  add_value(registry, "os", "exe_extension", [] { return ""; });
-  add_value(registry, "os", "version", [] { return os_version(); });
-  add_value(registry, "os", "hostname", [] { return host_name(); });
-  add_value(registry, "os", "locale", []() -> nlohmann::json {
+void register_os_service(channel::CommandTable& table) {
+  add_value(table, "os", "platform", [] { return "linux"; });
+  add_value(table, "os", "family", [] { return "unix"; });
+  add_value(table, "os", "os_type", [] { return "linux"; });
+  add_value(table, "os", "arch", [] { return arch_name(); });
+  add_value(table, "os", "exe_extension", [] { return ""; });
+  add_value(table, "os", "version", [] { return os_version(); });
+  add_value(table, "os", "hostname", [] { return host_name(); });
+  add_value(table, "os", "locale", []() -> nlohmann::json {
     const auto locale = locale_from_environment();
     return locale ? nlohmann::json(*locale) : nlohmann::json(nullptr);
   });
 }
 
-void register_app_service(ServiceRegistry& registry) {
-  add_value(registry, "app", "name", [] { return app::kProductName; });
-  add_value(registry, "app", "version", [] { return app::kVersion; });
-  add_value(registry, "app", "identifier", [] { return app::kIdentifier; });
-  add_value(registry, "app", "shell_version", [] { return app::kShellVersion; });
-  add_value(registry, "app", "bundle_type", [] { return bundle_type(); });
+void register_app_service(channel::CommandTable& table) {
+  add_value(table, "app", "name", [] { return app::kProductName; });
+  add_value(table, "app", "version", [] { return app::kVersion; });
+  add_value(table, "app", "identifier", [] { return app::kIdentifier; });
+  add_value(table, "app", "shell_version", [] { return app::kShellVersion; });
+  add_value(table, "app", "bundle_type", [] { return bundle_type(); });
 }
 
 }  // namespace stowmark::shell::services

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::shell::services {
 
@@ -19,7 +19,7 @@ std::optional<std::string> locale_from_environment();
 // (a build tree or an unpacked copy): the updater only replaces packaged installs.
 std::string bundle_type();
 
-void register_os_service(ServiceRegistry& registry);
-void register_app_service(ServiceRegistry& registry);
+void register_os_service(channel::CommandTable& table);
+void register_app_service(channel::CommandTable& table);
 
 }  // namespace stowmark::shell::services

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "config.h"
-#include "shell/services/args.h"
+#include "base/config.h"
+#include "shell/services/service.h"
 
 namespace stowmark::shell::services {
 
@@ -23,18 +23,18 @@ std::optional<fs::path> resolve_directory(const std::string& name) {
   return std::nullopt;
 }
 
-void register_path_service(ServiceRegistry& registry) {
-  registry.add(
-      "path", "resolve_directory", RunOn::Worker, [](const IpcRequest& request, IpcReply reply) {
-        const auto name = string_arg(request, "directory");
-        if (!name) {
-          return reply(
-              IpcResponse::fail(invalid_args(request, "directory", "expected a folder name")));
-        }
-        const auto dir = resolve_directory(*name);
-        if (!dir) return reply(IpcResponse::fail("unknown path: " + *name));
-        reply(IpcResponse::json(dir->string()));
-      });
+void register_path_service(channel::CommandTable& table) {
+  table.add_service("path", "resolve_directory", RunOn::Worker, Grant::MainWindow,
+                    [](const IpcRequest& request, IpcReply reply) {
+                      const auto name = string_arg(request, "directory");
+                      if (!name) {
+                        return reply(IpcResponse::fail(
+                            invalid_args(request, "directory", "expected a folder name")));
+                      }
+                      const auto dir = resolve_directory(*name);
+                      if (!dir) return reply(IpcResponse::fail("unknown path: " + *name));
+                      reply(IpcResponse::json(dir->string()));
+                    });
 }
 
 }  // namespace stowmark::shell::services

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 
 namespace stowmark::shell::services {
 
@@ -14,6 +14,6 @@ namespace stowmark::shell::services {
 // nullopt for an unknown name or a folder that cannot be resolved.
 std::optional<std::filesystem::path> resolve_directory(const std::string& name);
 
-void register_path_service(ServiceRegistry& registry);
+void register_path_service(channel::CommandTable& table);
 
 }  // namespace stowmark::shell::services

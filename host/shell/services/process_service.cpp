@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "shell/app_shell.h"
-#include "shell/main_window.h"
-#include "shell/services/args.h"
 #include "shell/services/gtk_services.h"
+#include "shell/services/service.h"
 
 namespace stowmark::shell::services {
 
@@ -72,24 +71,27 @@ std::string spawn_again() {
 
 }  // namespace
 
-void register_process_service(ServiceRegistry& registry) {
-  registry.add("process", "exit", RunOn::MainThread, [](const IpcRequest& request, IpcReply reply) {
-    int code = 0;
-    if (const auto it = request.args.find("code"); it != request.args.end() && !it->is_null()) {
-      if (!it->is_number_integer()) {
-        return reply(IpcResponse::fail(invalid_args(request, "code", "expected an integer")));
-      }
-      code = it->get<int>();
-    }
-    reply(IpcResponse::json(nullptr));
-    shut_down(code);
-  });
-  registry.add("process", "restart", RunOn::MainThread, [](const IpcRequest&, IpcReply reply) {
-    const std::string error = spawn_again();
-    if (!error.empty()) return reply(IpcResponse::fail(error));
-    reply(IpcResponse::json(nullptr));
-    shut_down(0);
-  });
+void register_process_service(channel::CommandTable& table) {
+  table.add_service(
+      "process", "exit", RunOn::MainThread, Grant::MainWindow,
+      [](const IpcRequest& request, IpcReply reply) {
+        int code = 0;
+        if (const auto it = request.args.find("code"); it != request.args.end() && !it->is_null()) {
+          if (!it->is_number_integer()) {
+            return reply(IpcResponse::fail(invalid_args(request, "code", "expected an integer")));
+          }
+          code = it->get<int>();
+        }
+        reply(IpcResponse::json(nullptr));
+        shut_down(code);
+      });
+  table.add_service("process", "restart", RunOn::MainThread, Grant::MainWindow,
+                    [](const IpcRequest&, IpcReply reply) {
+                      const std::string error = spawn_again();
+                      if (!error.empty()) return reply(IpcResponse::fail(error));
+                      reply(IpcResponse::json(nullptr));
+                      shut_down(0);
+                    });
 }
 
 }  // namespace stowmark::shell::services

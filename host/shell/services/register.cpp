@@ -7,17 +7,17 @@
 
 namespace stowmark::shell::services {
 
-void register_shell_services(ServiceRegistry& registry) {
-  register_os_service(registry);
-  register_dialog_service(registry);
-  register_shell_opener(registry);
-  register_fs_service(registry, fs_options_from_environment());
-  register_clipboard_service(registry);
-  register_process_service(registry);
-  register_window_service(registry);
-  register_app_service(registry);
-  register_path_service(registry);
-  register_http_service(registry, configured_http_bases());
+void register_shell_services(channel::CommandTable& table) {
+  register_os_service(table);
+  register_dialog_service(table);
+  register_shell_opener(table);
+  register_fs_service(table, fs_options_from_environment());
+  register_clipboard_service(table);
+  register_process_service(table);
+  register_window_service(table);
+  register_app_service(table);
+  register_path_service(table);
+  register_http_service(table, configured_http_bases());
 }
 
 }  // namespace stowmark::shell::services

@@ -2,7 +2,7 @@
 // and web view assembly connects (script dialogs, asset scheme, window events, link policy).
 #pragma once
 
-#include "shell/ipc.h"
+#include "channel/command_table.h"
 #include "shell/services/asset_protocol.h"
 #include "shell/services/gtk_services.h"
 #include "shell/services/opener.h"
@@ -13,6 +13,6 @@ namespace stowmark::shell::services {
 // Adds every operation of the os, dialog, shell, fs, resources, clipboard, process, window,
 // app, path and http services. File and network work runs on the worker pool, GTK work on
 // the main thread.
-void register_shell_services(ServiceRegistry& registry);
+void register_shell_services(channel::CommandTable& table);
 
 }  // namespace stowmark::shell::services

@@ -3,9 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "shell/app_shell.h"
 #include "shell/events.h"
-#include "shell/main_window.h"
 #include "shell/services/gtk_services.h"
+#include "shell/services/service.h"
 
 namespace stowmark::shell::services {
 
@@ -29,13 +30,14 @@ void begin_drag(GtkWindow* window) {
 
 using WindowAction = std::function<nlohmann::json(GtkWindow*)>;
 
-void add(ServiceRegistry& registry, const std::string& op, WindowAction action) {
-  registry.add("window", op, RunOn::MainThread,
-               [op, action = std::move(action)](const IpcRequest&, IpcReply reply) {
-                 GtkWindow* window = main_window();
-                 if (!window) return reply(IpcResponse::fail("window." + op + ": no main window"));
-                 reply(IpcResponse::json(action(window)));
-               });
+void add(channel::CommandTable& table, const std::string& op, WindowAction action) {
+  table.add_service("window", op, RunOn::MainThread, Grant::MainWindow,
+                    [op, action = std::move(action)](const IpcRequest&, IpcReply reply) {
+                      GtkWindow* window = main_window();
+                      if (!window)
+                        return reply(IpcResponse::fail("window." + op + ": no main window"));
+                      reply(IpcResponse::json(action(window)));
+                    });
 }
 
 struct LastSize {
@@ -58,29 +60,29 @@ gboolean on_configure(GtkWindow* window, GdkEvent*, gpointer data) {
 
 }  // namespace
 
-void register_window_service(ServiceRegistry& registry) {
-  add(registry, "minimize", [](GtkWindow* w) { return gtk_window_iconify(w), nullptr; });
-  add(registry, "unminimize", [](GtkWindow* w) { return gtk_window_deiconify(w), nullptr; });
-  add(registry, "maximize", [](GtkWindow* w) { return gtk_window_maximize(w), nullptr; });
-  add(registry, "unmaximize", [](GtkWindow* w) { return gtk_window_unmaximize(w), nullptr; });
-  add(registry, "toggle_maximize", [](GtkWindow* w) {
+void register_window_service(channel::CommandTable& table) {
+  add(table, "minimize", [](GtkWindow* w) { return gtk_window_iconify(w), nullptr; });
+  add(table, "unminimize", [](GtkWindow* w) { return gtk_window_deiconify(w), nullptr; });
+  add(table, "maximize", [](GtkWindow* w) { return gtk_window_maximize(w), nullptr; });
+  add(table, "unmaximize", [](GtkWindow* w) { return gtk_window_unmaximize(w), nullptr; });
+  add(table, "toggle_maximize", [](GtkWindow* w) {
     gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
     return nullptr;
   });
-  add(registry, "is_maximized", [](GtkWindow* w) { return bool(gtk_window_is_maximized(w)); });
-  add(registry, "is_fullscreen",
+  add(table, "is_maximized", [](GtkWindow* w) { return bool(gtk_window_is_maximized(w)); });
+  add(table, "is_fullscreen",
       [](GtkWindow* w) { return has_state(w, GDK_WINDOW_STATE_FULLSCREEN); });
-  add(registry, "is_focused", [](GtkWindow* w) { return bool(gtk_window_is_active(w)); });
+  add(table, "is_focused", [](GtkWindow* w) { return bool(gtk_window_is_active(w)); });
   // gtk_window_close asks first ("delete-event"), like the window manager's close button.
-  add(registry, "close", [](GtkWindow* w) { return gtk_window_close(w), nullptr; });
-  add(registry, "show", [](GtkWindow* w) {
+  add(table, "close", [](GtkWindow* w) { return gtk_window_close(w), nullptr; });
+  add(table, "show", [](GtkWindow* w) {
     gtk_widget_show(GTK_WIDGET(w));
     gtk_window_present(w);
     return nullptr;
   });
-  add(registry, "hide", [](GtkWindow* w) { return gtk_widget_hide(GTK_WIDGET(w)), nullptr; });
-  add(registry, "set_focus", [](GtkWindow* w) { return gtk_window_present(w), nullptr; });
-  add(registry, "start_dragging", [](GtkWindow* w) { return begin_drag(w), nullptr; });
+  add(table, "hide", [](GtkWindow* w) { return gtk_widget_hide(GTK_WIDGET(w)), nullptr; });
+  add(table, "set_focus", [](GtkWindow* w) { return gtk_window_present(w), nullptr; });
+  add(table, "start_dragging", [](GtkWindow* w) { return begin_drag(w), nullptr; });
 }
 
 void install_window_events(GtkWindow* window) {

@@ -2,7 +2,7 @@
 // update key trusted, so the end-to-end tests can crash it on purpose and update it with a
 // release they signed. Installed before main runs, so the hooks see the same start-up as the
 // shipped executable.
-#include "config.h"
+#include "base/config.h"
 #include "tests/support/deliberate_crash.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/open_something.h"
+#include "commands/show_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST_F(OpenSomething, RefusesEverythingElse) {
   };
   for (const std::string& path : refused) {
     EXPECT_FALSE(openable_folder(data, path)) << path;
-    EXPECT_FALSE(open_something(data, path)) << path;
+    EXPECT_FALSE(show_folder(data, path)) << path;
   }
 }
 

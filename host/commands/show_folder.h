@@ -12,7 +12,7 @@ namespace stowmark {
 
 // True when the opener ran and exited with success; false for a refused path or a failed
 // opener.
-bool open_something(const std::filesystem::path& app_data_dir, const std::string& path);
+bool show_folder(const std::filesystem::path& app_data_dir, const std::string& path);
 
 // The folder to open, resolved (symbolic links and "..") when `path` is an absolute path of
 // an existing folder strictly inside `app_data_dir`; nullopt otherwise. A trailing

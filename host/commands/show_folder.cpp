@@ -1,4 +1,4 @@
-#include "commands/open_something.h"
+#include "commands/show_folder.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/path_grants.h"
+#include "io/paths.h"
 
 extern char** environ;
 
@@ -49,7 +49,7 @@ bool on_path(const std::string& program) {
 std::optional<std::filesystem::path> openable_folder(const std::filesystem::path& app_data_dir,
                                                      const std::string& path) {
   // A leading "-" would read as an option to the opener; the opener would stop at a NUL.
-  if (path.empty() || path.front() == '-' || shell::holds_nul(path)) return std::nullopt;
+  if (path.empty() || path.front() == '-' || io::holds_nul(path)) return std::nullopt;
   const std::filesystem::path requested(path);
   if (!requested.is_absolute() || app_data_dir.empty()) return std::nullopt;
 
@@ -85,7 +85,7 @@ bool run_opener(const std::vector<std::string>& opener, const std::string& targe
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool open_something(const std::filesystem::path& app_data_dir, const std::string& path) {
+bool show_folder(const std::filesystem::path& app_data_dir, const std::string& path) {
   const auto folder = openable_folder(app_data_dir, path);
   if (!folder) return false;
   return run_opener(system_opener(), folder->string());

@@ -1,6 +1,11 @@
-#include "commands/args.h"
+#include "channel/args.h"
 
-namespace stowmark::commands {
+namespace stowmark::channel {
+
+std::string invalid_args(const IpcRequest& request, std::string_view key, std::string_view why) {
+  return "invalid args `" + std::string(key) + "` for command `" + request.name +
+         "`: " + std::string(why);
+}
 
 std::string describe_json_type(const nlohmann::json& value) {
   switch (value.type()) {
@@ -24,18 +29,16 @@ std::string describe_json_type(const nlohmann::json& value) {
   }
 }
 
-ArgDecoder::ArgDecoder(std::string command, const nlohmann::json& args)
-    : command_(std::move(command)), args_(args) {}
-
 const nlohmann::json* ArgDecoder::lookup(const std::string& key) const {
-  if (!args_.is_object()) return nullptr;
-  const auto it = args_.find(key);
-  return it == args_.end() ? nullptr : &*it;
+  const nlohmann::json& args = request_.args;
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
 }
 
 void ArgDecoder::fail(const std::string& key, const std::string& reason) {
   if (failed()) return;  // the first failure wins
-  error_ = "invalid args `" + key + "` for command `" + command_ + "`: " + reason;
+  error_ = invalid_args(request_, key, reason);
 }
 
 void ArgDecoder::type_error(const std::string& key, const nlohmann::json& value,
@@ -46,7 +49,7 @@ void ArgDecoder::type_error(const std::string& key, const nlohmann::json& value,
 std::string ArgDecoder::required_string(const std::string& key) {
   const auto* value = lookup(key);
   if (!value) {
-    fail(key, "command " + command_ + " missing required key " + key);
+    fail(key, "command " + request_.name + " missing required key " + key);
     return {};
   }
   if (!value->is_string()) {
@@ -59,7 +62,7 @@ std::string ArgDecoder::required_string(const std::string& key) {
 bool ArgDecoder::required_bool(const std::string& key) {
   const auto* value = lookup(key);
   if (!value) {
-    fail(key, "command " + command_ + " missing required key " + key);
+    fail(key, "command " + request_.name + " missing required key " + key);
     return false;
   }
   if (!value->is_boolean()) {
@@ -107,4 +110,24 @@ std::optional<std::vector<std::string>> ArgDecoder::optional_string_list(const s
   return items;
 }
 
-}  // namespace stowmark::commands
+std::optional<std::string> string_arg(const IpcRequest& request, std::string_view key) {
+  ArgDecoder decoder(request);
+  return decoder.optional_string(std::string(key));  // nullopt for absent, null and mistyped
+}
+
+std::optional<std::string> optional_string_arg(const IpcRequest& request, std::string_view key,
+                                               std::string fallback) {
+  ArgDecoder decoder(request);
+  const auto value = decoder.optional_string(std::string(key));
+  if (decoder.failed()) return std::nullopt;
+  return value.value_or(std::move(fallback));
+}
+
+std::optional<bool> bool_arg(const IpcRequest& request, std::string_view key, bool fallback) {
+  ArgDecoder decoder(request);
+  const auto value = decoder.optional_bool(std::string(key));
+  if (decoder.failed()) return std::nullopt;
+  return value.value_or(fallback);
+}
+
+}  // namespace stowmark::channel

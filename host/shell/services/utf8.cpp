@@ -1,40 +1,6 @@
-#include "shell/services/args.h"
+#include "shell/services/utf8.h"
 
 namespace stowmark::shell::services {
-
-std::string invalid_args(const IpcRequest& request, std::string_view key, std::string_view why) {
-  return "invalid args `" + std::string(key) + "` for command `" + request.name +
-         "`: " + std::string(why);
-}
-
-namespace {
-const nlohmann::json* find_arg(const IpcRequest& request, std::string_view key) {
-  if (!request.args.is_object()) return nullptr;
-  const auto it = request.args.find(std::string(key));
-  return it == request.args.end() || it->is_null() ? nullptr : &*it;
-}
-}  // namespace
-
-std::optional<std::string> string_arg(const IpcRequest& request, std::string_view key) {
-  const auto* value = find_arg(request, key);
-  if (!value || !value->is_string()) return std::nullopt;
-  return value->get<std::string>();
-}
-
-std::optional<std::string> optional_string_arg(const IpcRequest& request, std::string_view key,
-                                               std::string fallback) {
-  const auto* value = find_arg(request, key);
-  if (!value) return fallback;
-  if (!value->is_string()) return std::nullopt;
-  return value->get<std::string>();
-}
-
-std::optional<bool> bool_arg(const IpcRequest& request, std::string_view key, bool fallback) {
-  const auto* value = find_arg(request, key);
-  if (!value) return fallback;
-  if (!value->is_boolean()) return std::nullopt;
-  return value->get<bool>();
-}
 
 std::string to_valid_utf8(std::string_view bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";

@@ -1,0 +1,35 @@
+# Fails when a host folder includes a header of a folder that is not below it.
+# cmake -DROOT=<host folder> -DRULES="<folder>=<allowed>,...|..." -DSTAMP=<file> -P check-layers.cmake
+# <allowed> lists the folder itself and every folder below it (host/CMakeLists.txt computes it).
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" rules "${RULES}")
+set(modules "")
+foreach(rule ${rules})
+  string(REGEX MATCH "^[^=]+" name "${rule}")
+  list(APPEND modules ${name})
+endforeach()
+
+set(problems "")
+foreach(rule ${rules})
+  string(REGEX MATCH "^[^=]+" name "${rule}")
+  string(REGEX REPLACE "^[^=]+=" "" allowed "${rule}")
+  string(REPLACE "," ";" allowed "${allowed}")
+  file(GLOB_RECURSE files "${ROOT}/${name}/*.h" "${ROOT}/${name}/*.cpp")
+  foreach(file ${files})
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/.*" "\\1" used "${line}")
+      if(used IN_LIST modules AND NOT used IN_LIST allowed)
+        file(RELATIVE_PATH shown "${ROOT}/.." "${file}")
+        string(REPLACE ";" ", " below "${allowed}")
+        string(APPEND problems "  ${shown} includes ${used}/, but host/${name} builds only on: ${below}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "A host folder includes a folder that is not below it:\n${problems}"
+                      "Move the code down, or name the folder in host/CMakeLists.txt if the layers allow it.")
+endif()
+file(TOUCH "${STAMP}")
