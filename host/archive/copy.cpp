@@ -7,7 +7,6 @@
 // copy_file_range, and the first failure stops the copy.
 #include "archive/copy.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 
 #include "archive/names.h"
 #include "archive/report.h"
+#include "archive/walk.h"
 #include "io/paths.h"
 #include "runtime/worker_count.h"
 
@@ -34,76 +34,23 @@ namespace fs = std::filesystem;
 
 constexpr size_t kFallbackBuffer = size_t{1} << 20;
 
-struct Item {
-  std::string path;      // on disk
-  std::string relative;  // below the source, "/" separators, a trailing "/" for folders
-  bool folder = false;
-  uint64_t size = 0;
-};
+using Item = WalkEntry;
 
-std::string join_path(const std::string& dir, const char* name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+std::string walk_error_text(const WalkError& failure) {
+  const char* what = failure.failure == WalkFailure::kListFolder   ? "cannot list "
+                     : failure.failure == WalkFailure::kFollowLink ? "cannot open "
+                                                                   : "cannot read ";
+  return what + failure.path + ": " + std::strerror(failure.error);
 }
 
-// Lists the tree; false with `error` set when a folder cannot be listed or an entry cannot
-// be examined.
-bool list_tree(const std::string& dir_path, const std::string& prefix, bool top,
-               std::vector<Item>& out, std::string& error) {
-  DIR* dir = ::opendir(dir_path.c_str());
-  if (dir == nullptr) {
-    if (!top && errno == ENOENT) return true;  // the folder vanished meanwhile
-    error = "cannot list " + dir_path + ": " + std::strerror(errno);
-    return false;
-  }
-  const int dir_fd = ::dirfd(dir);
-  bool ok = true;
-  while (ok) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        error = "cannot list " + dir_path + ": " + std::strerror(errno);
-        ok = false;
-      }
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string full = join_path(dir_path, entry->d_name);
-    struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      error = "cannot read " + full + ": " + std::strerror(errno);
-      ok = false;
-      break;
-    }
-    const bool link = S_ISLNK(st.st_mode);
-    if (link && ::fstatat(dir_fd, entry->d_name, &st, 0) != 0) {
-      // A dangling link is a file that cannot be opened.
-      error = "cannot open " + full + ": " + std::strerror(errno);
-      ok = false;
-      break;
-    }
-    const bool folder = S_ISDIR(st.st_mode);
-    if (is_copy_excluded(name, folder)) continue;
-    if (folder && link) {
-      print_err("Skipping symbolic link to a folder: " + full);
-      continue;
-    }
-    if (!folder && !S_ISREG(st.st_mode)) {
-      print_err("Skipping " + full + ": not a regular file or folder");
-      continue;
-    }
-    const std::string relative = prefix + entry->d_name;
-    if (folder) {
-      out.push_back(Item{full, relative + "/", true, 0});
-      ok = list_tree(full, relative + "/", false, out, error);
-    } else {
-      out.push_back(Item{full, relative, false, static_cast<uint64_t>(st.st_size)});
-    }
-  }
-  ::closedir(dir);
-  return ok;
+// Litter and development leftovers are left out by each entry's own name.
+WalkPolicy copy_policy() {
+  WalkPolicy policy;
+  policy.leave_out = [](std::string_view name, bool folder, const struct stat&) {
+    return is_copy_excluded(name, folder);
+  };
+  policy.vanished_folders_ok = true;
+  return policy;
 }
 
 bool copy_bytes(int from, int to, std::vector<char>& buffer, std::string& error) {
@@ -242,8 +189,9 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
   }
 
   std::vector<Item> items;
-  std::string error;
-  if (!list_tree(source.string(), "", true, items, error)) return stop(error);
+  if (auto failure = walk_tree(source.string(), copy_policy(), items)) {
+    return stop(walk_error_text(*failure));
+  }
 
   const RewriteRules rules{options.path_to_replace, options.bp_folder_name, options.rp_folder_name};
   std::vector<FileJob> jobs;

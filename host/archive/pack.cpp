@@ -8,7 +8,6 @@
 // and is renamed over it only when it is complete.
 #include "archive/pack.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include "archive/archive.h"
 #include "archive/names.h"
 #include "archive/report.h"
+#include "archive/walk.h"
 #include "archive/zip_writer.h"
 #include "io/replace_file.h"
 #include "io/unique_fd.h"
@@ -57,104 +57,52 @@ struct FileId {
   ino_t ino;
 };
 
-std::string join_path(const std::string& dir, const char* name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 bool listed(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Lists the tree, applying the exclusions. Refuses (false) whatever cannot be listed or read
-// and names that are not UTF-8 text; leaves out symbolic links to folders (never followed)
-// and anything that is neither a file nor a folder.
-class Lister {
- public:
-  Lister(const std::vector<std::string>& excluded_folders,
-         const std::vector<std::string>& excluded_files, std::vector<FileId> skip)
-      : excluded_folders_(excluded_folders),
-        excluded_files_(excluded_files),
-        skip_(std::move(skip)) {}
+// Lists the tree, applying the exclusions. Refuses (false, with the reason on standard error)
+// whatever cannot be listed or read and names that are not UTF-8 text; entries that are the
+// same file as one of `skip` (the archive being replaced) are left out.
+bool list_tree(const std::string& root, const std::vector<std::string>& excluded_folders,
+               const std::vector<std::string>& excluded_files, const std::vector<FileId>& skip,
+               std::vector<Item>& out) {
+  WalkPolicy policy;
+  policy.leave_out_name = [&](std::string_view name) {
+    return is_fixed_excluded_name(name) || listed(excluded_files, name);
+  };
+  policy.leave_out = [&](std::string_view name, bool folder, const struct stat& st) {
+    if (folder && (is_fixed_excluded_folder(name) || listed(excluded_folders, name))) return true;
+    return std::any_of(skip.begin(), skip.end(), [&](const FileId& id) {
+      return id.dev == st.st_dev && id.ino == st.st_ino;
+    });
+  };
+  policy.refuse_name = [](std::string_view name) { return !is_valid_utf8(name); };
 
-  bool list(const std::string& dir_path, const std::string& prefix, std::vector<Item>& out) {
-    DIR* dir = ::opendir(dir_path.c_str());
-    if (dir == nullptr) {
-      print_err("Error listing folder " + dir_path + ": " + errno_text(errno));
-      return false;
-    }
-    const bool ok = list_open(dir, dir_path, prefix, out);
-    ::closedir(dir);
-    return ok;
-  }
-
- private:
-  bool list_open(DIR* dir, const std::string& dir_path, const std::string& prefix,
-                 std::vector<Item>& out) {
-    const int dir_fd = ::dirfd(dir);
-    while (true) {
-      errno = 0;
-      const dirent* entry = ::readdir(dir);
-      if (entry == nullptr) {
-        if (errno != 0) {
-          print_err("Error listing folder " + dir_path + ": " + errno_text(errno));
-          return false;
-        }
-        return true;
-      }
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      if (is_fixed_excluded_name(name) || listed(excluded_files_, name)) continue;
-
-      const std::string full = join_path(dir_path, entry->d_name);
-      struct stat st {};
-      if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        print_err("Error reading file " + full + ": " + errno_text(errno));
-        return false;
-      }
-      const bool link = S_ISLNK(st.st_mode);
-      if (link && ::fstatat(dir_fd, entry->d_name, &st, 0) != 0) {
-        print_err("Error reading file " + full + ": " + errno_text(errno));
-        return false;
-      }
-      const bool folder = S_ISDIR(st.st_mode);
-      if (folder && (is_fixed_excluded_folder(name) || listed(excluded_folders_, name))) continue;
-      if (folder && link) {
-        print_err("Skipping symbolic link to a folder: " + full);
-        continue;
-      }
-      if (!folder && !S_ISREG(st.st_mode)) {
-        print_err("Skipping " + full + ": not a regular file or folder");
-        continue;
-      }
-      if (is_skipped(st)) continue;
-      if (!is_valid_utf8(name)) {
-        print_err("Error: the name of " + full + " is not valid UTF-8 text");
-        return false;
-      }
-
-      std::string entry_name = prefix.empty() ? std::string(name) : prefix + "/" + entry->d_name;
-      std::replace(entry_name.begin(), entry_name.end(), '\\', '/');
-      if (folder) {
-        out.push_back(Item{entry_name + "/", full, 0, true});
-        if (!list(full, entry_name, out)) return false;
-      } else {
-        out.push_back(Item{entry_name, full, static_cast<uint64_t>(st.st_size), false});
-      }
-    }
-  }
-
-  bool is_skipped(const struct stat& st) const {
-    for (const FileId& id : skip_) {
-      if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
+  std::vector<WalkEntry> entries;
+  if (const auto failure = walk_tree(root, policy, entries)) {
+    switch (failure->failure) {
+      case WalkFailure::kListFolder:
+        print_err("Error listing folder " + failure->path + ": " + errno_text(failure->error));
+        break;
+      case WalkFailure::kExamine:
+      case WalkFailure::kFollowLink:
+        print_err("Error reading file " + failure->path + ": " + errno_text(failure->error));
+        break;
+      case WalkFailure::kRefused:
+        print_err("Error: the name of " + failure->path + " is not valid UTF-8 text");
+        break;
     }
     return false;
   }
-
-  const std::vector<std::string>& excluded_folders_;
-  const std::vector<std::string>& excluded_files_;
-  std::vector<FileId> skip_;
-};
+  out.reserve(entries.size());
+  for (WalkEntry& entry : entries) {
+    // Entry names use "/" only; a back slash in a file name becomes a separator.
+    std::replace(entry.relative.begin(), entry.relative.end(), '\\', '/');
+    out.push_back(Item{std::move(entry.relative), std::move(entry.path), entry.size, entry.folder});
+  }
+  return true;
+}
 
 // Memory for file data, left uninitialised: it is always written before it is read, and
 // clearing hundreds of megabytes first would cost a tenth of the compression time.
@@ -448,8 +396,7 @@ bool pack_folder(const fs::path& path, const fs::path& final_file_path,
   // Listed before the temporary file exists, so it can never be listed; the old archive is
   // recognised by its identity wherever it lies in the tree.
   std::vector<Item> items;
-  Lister lister(excluded_folders, excluded_files, std::move(skip));
-  if (!lister.list(path.string(), "", items)) return false;
+  if (!list_tree(path.string(), excluded_folders, excluded_files, skip, items)) return false;
 
   std::error_code error;
   auto file = io::ReplacingFile::create(target, error);

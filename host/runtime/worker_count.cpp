@@ -8,11 +8,15 @@ namespace stowmark::runtime {
 namespace {
 constexpr size_t kMinFilesForThreads = 8;
 constexpr uint64_t kMinBytesForThreads = uint64_t{4} << 20;
+constexpr size_t kMinCommandThreads = 4;
 }  // namespace
 
+size_t processor_count() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+size_t command_pool_size() { return std::max(kMinCommandThreads, processor_count()); }
+
 size_t worker_count(size_t requested, size_t jobs) {
-  const size_t threads =
-      requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = requested != 0 ? requested : processor_count();
   return std::min(threads, jobs);
 }
 

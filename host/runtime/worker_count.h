@@ -1,11 +1,18 @@
-// How many threads one parallel job uses. Kept in one place so packing, extraction and copying
-// size their workers alike.
+// How many threads one parallel job uses, and how large the shared command pool is. Kept in one
+// place so packing, extraction, copying and the page's commands size their threads alike.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace stowmark::runtime {
+
+// One per processor, at least one.
+size_t processor_count();
+
+// The shared pool that runs the page's commands: one thread per processor but at least 4, so a
+// long archive job does not hold up quick file operations.
+size_t command_pool_size();
 
 // `requested` when it is not 0, else one per processor (at least one); never more than `jobs`.
 size_t worker_count(size_t requested, size_t jobs);

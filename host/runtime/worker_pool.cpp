@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "runtime/worker_count.h"
+
 namespace stowmark::runtime {
 namespace {
 
@@ -76,8 +78,7 @@ WorkerPool* main_runtime() { return g_main_runtime; }
 void set_main_runtime(WorkerPool* pool) { g_main_runtime = pool; }
 
 WorkerPool& command_pool() {
-  // Enough threads that a long archive job does not hold up quick file operations.
-  static WorkerPool pool(std::max(4u, std::thread::hardware_concurrency()));
+  static WorkerPool pool(command_pool_size());
   return pool;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/config.h"
+#include "base/result.h"
 #include "io/paths.h"
 #include "io/replace_file.h"
 #include "io/unique_fd.h"
@@ -32,11 +33,8 @@ enum class Access { Read, Write };
 // (lstat, remove, rename) check where the link lives, not where it points.
 enum class Follow { Yes, No };
 
-struct Checked {
-  fs::path path;
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
+// A request's path, resolved and checked, or why it was refused.
+using Checked = Result<fs::path>;
 
 std::string errno_text(int err) { return std::strerror(err); }
 
@@ -182,28 +180,31 @@ class FsService {
   Checked resolve(const IpcRequest& request, std::string_view key, Access access,
                   Follow follow) const {
     const auto raw = string_arg(request, key);
-    if (!raw || raw->empty()) return {{}, invalid_args(request, key, "expected a non-empty path")};
+    if (!raw || raw->empty())
+      return Checked::fail(invalid_args(request, key, "expected a non-empty path"));
     if (io::holds_nul(*raw)) {
-      return {{}, invalid_args(request, key, "the path contains a NUL character")};
+      return Checked::fail(invalid_args(request, key, "the path contains a NUL character"));
     }
     fs::path path(*raw);
     if (path.is_relative()) {
       const auto base_name = optional_string_arg(request, "baseDir");
-      if (!base_name) return {{}, invalid_args(request, "baseDir", "expected a string")};
+      if (!base_name) return Checked::fail(invalid_args(request, "baseDir", "expected a string"));
       if (base_name->empty()) {
-        return {{}, "relative path \"" + *raw + "\" needs a baseDir (" + request.name + ")"};
+        return Checked::fail("relative path \"" + *raw + "\" needs a baseDir (" + request.name +
+                             ")");
       }
       const auto base = options_.base_dir ? options_.base_dir(*base_name) : std::nullopt;
-      if (!base) return {{}, invalid_args(request, "baseDir", "unknown folder " + *base_name)};
+      if (!base)
+        return Checked::fail(invalid_args(request, "baseDir", "unknown folder " + *base_name));
       path = *base / path;
     }
     const fs::path normal = normalized(path, follow);
     if (!allowed(normal, access)) {
-      return {{},
-              "path \"" + normal.string() + "\" is not allowed by the file-system scope" +
-                  (access == Access::Write ? " for writing" : "")};
+      return Checked::fail("path \"" + normal.string() +
+                           "\" is not allowed by the file-system scope" +
+                           (access == Access::Write ? " for writing" : ""));
     }
-    return {normal, {}};
+    return Checked::success(normal);
   }
 
   WriteHandles& handles() { return handles_; }
@@ -289,25 +290,25 @@ IpcResponse open_handle(FsService& service, const fs::path& path, int flags) {
 void register_operations(channel::CommandTable& table, const Service& s) {
   add(table, s, "exists", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::No);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     struct stat st {};
-    return IpcResponse::json(::lstat(c.path.c_str(), &st) == 0);
+    return IpcResponse::json(::lstat(c.value().c_str(), &st) == 0);
   });
 
   add(table, s, "read_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     std::vector<uint8_t> bytes;
-    auto result = read_whole_file(c.path, bytes);
+    auto result = read_whole_file(c.value(), bytes);
     if (result.kind == IpcResponse::Kind::Error) return result;
     return IpcResponse::raw(std::move(bytes));
   });
 
   add(table, s, "read_text_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     std::vector<uint8_t> bytes;
-    auto result = read_whole_file(c.path, bytes);
+    auto result = read_whole_file(c.value(), bytes);
     if (result.kind == IpcResponse::Kind::Error) return result;
     return IpcResponse::json(
         to_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
@@ -315,24 +316,24 @@ void register_operations(channel::CommandTable& table, const Service& s) {
 
   add(table, s, "write_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the file's bytes"));
-    return write_bytes(r, c.path, r.body.data(), r.body.size());
+    return write_bytes(r, c.value(), r.body.data(), r.body.size());
   });
 
   add(table, s, "write_text_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     const auto contents = string_arg(r, "contents");
     if (!contents) return IpcResponse::fail(invalid_args(r, "contents", "expected a string"));
-    return write_bytes(r, c.path, reinterpret_cast<const uint8_t*>(contents->data()),
+    return write_bytes(r, c.value(), reinterpret_cast<const uint8_t*>(contents->data()),
                        contents->size());
   });
 
   add(table, s, "create", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
-    return open_handle(fs_, c.path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!c.ok()) return IpcResponse::fail(c.error());
+    return open_handle(fs_, c.value(), O_WRONLY | O_CREAT | O_TRUNC);
   });
 
   add(table, s, "open", [](FsService& fs_, const IpcRequest& r) {
@@ -349,12 +350,12 @@ void register_operations(channel::CommandTable& table, const Service& s) {
       return IpcResponse::fail("plugin:fs|open only opens files for writing; use read_file");
     }
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     int flags = O_WRONLY;
     if (*append) flags |= O_APPEND;
     if (*create) flags |= O_CREAT;
     if (*truncate) flags |= O_TRUNC;
-    return open_handle(fs_, c.path, flags);
+    return open_handle(fs_, c.value(), flags);
   });
 
   add(table, s, "write", [](FsService& fs_, const IpcRequest& r) {
@@ -377,26 +378,26 @@ void register_operations(channel::CommandTable& table, const Service& s) {
 
   add(table, s, "mkdir", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     const auto recursive = bool_arg(r, "recursive", false);
     if (!recursive) return IpcResponse::fail(invalid_args(r, "recursive", "expected a boolean"));
     std::error_code ec;
     if (*recursive) {
-      fs::create_directories(c.path, ec);
-    } else if (!fs::create_directory(c.path, ec) && !ec) {
+      fs::create_directories(c.value(), ec);
+    } else if (!fs::create_directory(c.value(), ec) && !ec) {
       ec = std::make_error_code(std::errc::file_exists);
     }
     if (ec)
-      return IpcResponse::fail("failed to create directory " + c.path.string() + ": " +
+      return IpcResponse::fail("failed to create directory " + c.value().string() + ": " +
                                ec.message());
     return IpcResponse::json(nullptr);
   });
 
   add(table, s, "read_dir", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     std::string error;
-    const auto entries = list_folder(c.path, error);
+    const auto entries = list_folder(c.value(), error);
     if (!entries) return IpcResponse::fail(error);
     json out = json::array();
     for (const auto& entry : *entries) out.push_back(dir_entry(entry.name, entry.type));
@@ -405,20 +406,20 @@ void register_operations(channel::CommandTable& table, const Service& s) {
 
   add(table, s, "read_dir_recursive", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     json out = json::array();
     std::string error;
-    if (!list_tree(c.path, "", out, error)) return IpcResponse::fail(error);
+    if (!list_tree(c.value(), "", out, error)) return IpcResponse::fail(error);
     return IpcResponse::json(std::move(out));
   });
 
   for (const bool follow : {true, false}) {
     add(table, s, follow ? "stat" : "lstat", [follow](FsService& fs_, const IpcRequest& r) {
       const auto c = fs_.resolve(r, "path", Access::Read, follow ? Follow::Yes : Follow::No);
-      if (!c.ok()) return IpcResponse::fail(c.error);
+      if (!c.ok()) return IpcResponse::fail(c.error());
       struct stat st {};
-      if ((follow ? ::stat(c.path.c_str(), &st) : ::lstat(c.path.c_str(), &st)) != 0) {
-        return IpcResponse::fail("failed to stat " + c.path.string() + ": " + errno_text(errno));
+      if ((follow ? ::stat(c.value().c_str(), &st) : ::lstat(c.value().c_str(), &st)) != 0) {
+        return IpcResponse::fail("failed to stat " + c.value().string() + ": " + errno_text(errno));
       }
       return IpcResponse::json(file_info(st, S_ISLNK(st.st_mode)));
     });
@@ -426,39 +427,40 @@ void register_operations(channel::CommandTable& table, const Service& s) {
 
   add(table, s, "remove", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::No);
-    if (!c.ok()) return IpcResponse::fail(c.error);
+    if (!c.ok()) return IpcResponse::fail(c.error());
     const auto recursive = bool_arg(r, "recursive", false);
     if (!recursive) return IpcResponse::fail(invalid_args(r, "recursive", "expected a boolean"));
     std::error_code ec;
     // remove_all deletes symlinks themselves and never follows them out of the folder.
-    const bool removed = *recursive ? fs::remove_all(c.path, ec) > 0 : fs::remove(c.path, ec);
+    const bool removed = *recursive ? fs::remove_all(c.value(), ec) > 0 : fs::remove(c.value(), ec);
     if (!ec && !removed) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) return IpcResponse::fail("failed to remove " + c.path.string() + ": " + ec.message());
+    if (ec)
+      return IpcResponse::fail("failed to remove " + c.value().string() + ": " + ec.message());
     return IpcResponse::json(nullptr);
   });
 
   add(table, s, "rename", [](FsService& fs_, const IpcRequest& r) {
     const auto from = fs_.resolve(r, "oldPath", Access::Write, Follow::No);
-    if (!from.ok()) return IpcResponse::fail(from.error);
+    if (!from.ok()) return IpcResponse::fail(from.error());
     const auto to = fs_.resolve(r, "newPath", Access::Write, Follow::No);
-    if (!to.ok()) return IpcResponse::fail(to.error);
-    if (::rename(from.path.c_str(), to.path.c_str()) != 0) {
-      return IpcResponse::fail("failed to rename " + from.path.string() + " to " +
-                               to.path.string() + ": " + errno_text(errno));
+    if (!to.ok()) return IpcResponse::fail(to.error());
+    if (::rename(from.value().c_str(), to.value().c_str()) != 0) {
+      return IpcResponse::fail("failed to rename " + from.value().string() + " to " +
+                               to.value().string() + ": " + errno_text(errno));
     }
     return IpcResponse::json(nullptr);
   });
 
   add(table, s, "copy_file", [](FsService& fs_, const IpcRequest& r) {
     const auto from = fs_.resolve(r, "fromPath", Access::Read, Follow::Yes);
-    if (!from.ok()) return IpcResponse::fail(from.error);
+    if (!from.ok()) return IpcResponse::fail(from.error());
     const auto to = fs_.resolve(r, "toPath", Access::Write, Follow::Yes);
-    if (!to.ok()) return IpcResponse::fail(to.error);
+    if (!to.ok()) return IpcResponse::fail(to.error());
     std::error_code ec;
-    fs::copy_file(from.path, to.path, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(from.value(), to.value(), fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      return IpcResponse::fail("failed to copy " + from.path.string() + " to " + to.path.string() +
-                               ": " + ec.message());
+      return IpcResponse::fail("failed to copy " + from.value().string() + " to " +
+                               to.value().string() + ": " + ec.message());
     }
     return IpcResponse::json(nullptr);
   });
