@@ -92,8 +92,13 @@ export interface PackManifest {
 
 /** A world template, behavior pack, resource pack or texture pack. */
 export interface PackRecord {
-  /** For archive imports: the pack's own files as "pack.zip". */
+  /** The pack's own files as "pack.zip" (kept for records saved before pack archives lived on disk). */
   file: File | null;
+  /**
+   * For archive imports: the pack's own archive under "Projects/<uuid>/packs/", written once at
+   * import; packaging extracts it from there. Folder imports keep none.
+   */
+  packArchivePath?: string;
   filePath: string;
   defaultLangIndex: number;
   importType: ImportType;

@@ -7,6 +7,7 @@
 // and an edit made during the run wins over the run's change of the same member.
 import { favouritesFirst, replaceEntries } from "../model/artSet";
 import type { ArtEntry, PackManifest, PackRecord, Project, SkinEntry } from "../model/types";
+import { isRecord } from "../model/records";
 
 type MapSlot = "worldPack" | "dynamicWorldPack";
 type MapMember = "world" | "resourcePack" | "behaviorPack";
@@ -129,8 +130,6 @@ export function combinePatches(first: ProjectPatch, then: ProjectPatch): Project
   };
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 /** Equal as JSON data; anything else (a File) only when it is the same object. */
 export function sameData(a: unknown, b: unknown): boolean {

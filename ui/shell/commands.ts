@@ -32,6 +32,29 @@ export interface PackageRequest {
   excludedFiles?: string[];
 }
 
+/** Writes the entries of one pack folder of an archive into an archive of their own. */
+export interface PackArchiveRequest {
+  /** The imported archive. */
+  filePath: string;
+  /** The pack's folder inside the archive ("" for the whole archive); entries under "<packPath>/" are taken. */
+  packPath: string;
+  /** Entries whose name (below the pack folder) contains one of these are left out. */
+  excluded: string[];
+  /** Where the pack archive goes (inside the project's folder). */
+  targetPath: string;
+}
+
+/** What a long archive job has done so far, sent as the "archive-progress" event. */
+export interface ArchiveProgress {
+  operation: "extract" | "copy" | "pack-archive";
+  /** The job's target (the folder or archive being written). */
+  target: string;
+  done: number;
+  total: number;
+}
+
+export const ARCHIVE_PROGRESS_EVENT = "archive-progress";
+
 export const commands = {
   /** Opens a folder of the data folder in the file manager; true when it was opened. */
   openSomething: (path: string) => invoke<boolean>("open_something", { path }),
@@ -49,4 +72,11 @@ export const commands = {
   copyFolder: (request: { sourcePath: string; targetPath: string } & PackFolderRenames) =>
     invoke<unknown>("copy_folder_command", { ...request }),
   bringToFront: () => invoke<null>("bring_to_front", {}),
+  /** An archive's entry names in central-directory order, folders included; rejects when it cannot be read. */
+  listArchiveEntries: (filePath: string) => invoke<string[]>("list_archive_entries", { filePath }),
+  /** One entry's bytes; rejects when the entry is missing, too large or unreadable. */
+  readArchiveEntry: (filePath: string, name: string) =>
+    invoke<Uint8Array>("read_archive_entry", { filePath, name }),
+  /** Writes a pack's own archive; true on success, rejects with the reason otherwise. */
+  writePackArchive: (request: PackArchiveRequest) => invoke<unknown>("write_pack_archive", { ...request }),
 } as const;

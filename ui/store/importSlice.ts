@@ -1,7 +1,5 @@
-// The import slice: the import state and its setters, and the merge of an imported project into
-// the current one. The reading, analysis and copying actions come with the import module; until
-// then they refuse.
-import type { ZipReader } from "@zip.js/zip.js";
+// The import slice: the import state and its setters, the import itself (import/importActions.ts)
+// and the merge of an imported project into the current one.
 import { CreationType, PackType, type ImportTarget } from "../model/enums";
 import { getPackTypeFromAnalysis } from "../model/packType";
 import type {
@@ -13,53 +11,28 @@ import type {
   Project,
   ProjectArts,
   SkinPackRecord,
-  WorldContainer,
 } from "../model/types";
 import { getSidebarSteps } from "../packaging/validation/sidebarSteps";
-import type { DirEntry, TreeEntry } from "../shell/fs";
 import { info } from "../services/logger";
 import type { ArtPatch, SingleArtKey } from "./art/artTypes";
 import { publishArts } from "./art/publish";
 import { iconPathForWorld, mergeImportedComponents } from "./import/componentMerge";
 import { freshImportState, type ImportFlags, type ImportState, type ImportStatus, type ImportStatuses } from "./importState";
-import { refuse } from "./notBuiltYet";
+import type { ImportedArchive } from "../import/hostSources";
+import type { ImportResult } from "../import/readers";
+import type { ArchiveProgress } from "../shell/commands";
+import { createImportActions, type AnalysisResult, type ImportedPacks, type ImportOutcome, type ImportSource } from "./import/importActions";
 import { stepPosition, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
 
-/** What the user chose: a folder listing or a file's bytes. */
-export type ImportSource =
-  | { folder: Array<TreeEntry | DirEntry>; folderPath: string; isFolder: true }
-  | { file: File; filePath: string; isFolder: false };
-
-export interface AnalysisResult {
-  packAnalysis: PackAnalysis;
-  initialAnalyzeResult: InitialAnalysis;
-}
-
-/** Result of reading one component. */
-export interface ImportResult<T> {
-  response: T | null;
-  error: boolean;
-  error_message: string;
-}
-
-export interface ImportOutcome {
-  packAnalysis: PackAnalysis | null;
-  initialAnalyzeResult: InitialAnalysis | null;
-  error: null | { message: string };
-}
-
-export interface ImportedPacks {
-  skinPack?: SkinPackRecord | null;
-  worldPack?: WorldContainer | null;
-  dynamicWorldPack?: WorldContainer | null;
-  behaviorPack?: PackRecord | null;
-  resourcePack?: PackRecord | null;
-  texturePack?: PackRecord | null;
-}
+export type { AnalysisResult, ImportedPacks, ImportOutcome, ImportSource } from "./import/importActions";
+export type { ImportResult } from "../import/readers";
 
 export interface ImportSlice {
-  importedZipFile: ZipReader<unknown> | null;
+  /** The archive being imported (null for folder imports); its bytes stay on the host. */
+  importedZipFile: ImportedArchive | null;
+  /** The latest progress report of the host's extraction, copy or pack-archive writing. */
+  importProgress: ArchiveProgress | null;
   importState: ImportState;
   /** Reserved; the first-pass result is kept in `importState`. */
   initialAnalyzeResult: null;
@@ -68,16 +41,18 @@ export interface ImportSlice {
   analyzePackFile(source: ImportSource, target: ImportTarget): Promise<AnalysisResult>;
   importPack(target: ImportTarget, analysis?: PackAnalysis, initial?: InitialAnalysis): Promise<ImportOutcome>;
   importSkinPack(analysis: PackAnalysis): Promise<ImportResult<SkinPackRecord>>;
-  importWorldPack(analysis: PackAnalysis): Promise<ImportResult<WorldContainer>>;
-  importDynamicWorldPack(analysis: PackAnalysis): Promise<ImportResult<WorldContainer>>;
+  importWorldPack(analysis: PackAnalysis): Promise<ImportResult<PackRecord>>;
+  importDynamicWorldPack(analysis: PackAnalysis): Promise<ImportResult<PackRecord>>;
   importBehaviorPack(analysis: PackAnalysis): Promise<ImportResult<PackRecord>>;
   importResourcePack(analysis: PackAnalysis): Promise<ImportResult<PackRecord>>;
   importTexturePack(analysis: PackAnalysis): Promise<ImportResult<PackRecord>>;
+  /** `uuid`: the id the import's pack archives were written for, used when there is no project. */
   finishImportPackFile(
-    analysis: PackAnalysis,
+    analysis: PackAnalysis | null,
     packs: ImportedPacks,
     initial: InitialAnalysis,
     target: ImportTarget,
+    uuid?: string,
   ): Promise<Project | null>;
   unzipProject(target: ImportTarget): Promise<boolean>;
   cloneFolderProject(target: ImportTarget): Promise<boolean>;
@@ -97,34 +72,13 @@ export interface ImportSlice {
 /** The order in which imported single images replace the current ones. */
 const MERGED_SINGLE_ARTS = ["keyArt", "partnerArt", "panorama", "packIcon", "thumbnail", "worldIcon"] as const;
 
-const refusedRead = <T>(action: string): ImportResult<T> =>
-  refuse(action, { response: null, error: true, error_message: `${action} is not available in this build yet` });
-
 export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => ({
   importedZipFile: null,
+  importProgress: null,
   importState: freshImportState(),
   initialAnalyzeResult: null,
 
-  openFileOrFolder: async () => refuse("openFileOrFolder", false),
-  analyzePackFile: async () => {
-    throw new Error(refuse("analyzePackFile", "analyzePackFile is not available in this build yet"));
-  },
-  importPack: async () =>
-    refuse("importPack", {
-      packAnalysis: null,
-      initialAnalyzeResult: null,
-      error: { message: "importPack is not available in this build yet" },
-    }),
-  importSkinPack: async () => refusedRead("importSkinPack"),
-  importWorldPack: async () => refusedRead("importWorldPack"),
-  importDynamicWorldPack: async () => refusedRead("importDynamicWorldPack"),
-  importBehaviorPack: async () => refusedRead("importBehaviorPack"),
-  importResourcePack: async () => refusedRead("importResourcePack"),
-  importTexturePack: async () => refusedRead("importTexturePack"),
-  finishImportPackFile: async () => refuse("finishImportPackFile", null),
-  unzipProject: async () => refuse("unzipProject", false),
-  cloneFolderProject: async () => refuse("cloneFolderProject", false),
-  fixArts: async () => refuse("fixArts", undefined),
+  ...createImportActions(set, get),
 
   setImportFlag: (name, value) =>
     set((state) => ({

@@ -40,6 +40,7 @@ export async function extractArchive(
   report: Reporter,
   lines: ArchiveLines,
 ): Promise<boolean> {
+  if (record.packArchivePath) return extractStored(record.packArchivePath, target, files, report, lines);
   if (!record.file) return true;
   if (lines.bareSaveStart) report.line(lines.saveStart);
   else report.step(lines.saveStart);
@@ -73,6 +74,30 @@ export async function extractArchive(
       .then((left) => (left ? files.remove(temporary) : null))
       .catch(() => undefined);
   }
+}
+
+/** Extracts the pack archive written at import, which stays for the next run. */
+async function extractStored(
+  archive: string,
+  target: string,
+  files: ProjectFiles,
+  report: Reporter,
+  lines: ArchiveLines,
+): Promise<boolean> {
+  report.step(lines.decompressStart);
+  let extracted = false;
+  try {
+    extracted = await files.extract(archive, target, true);
+  } catch (err) {
+    report.fail("decompressFile", lines.decompressFailed, err);
+    return false;
+  }
+  if (!extracted) {
+    report.fail("decompressFile", lines.decompressFailed);
+    return false;
+  }
+  report.step(lines.decompressed);
+  return true;
 }
 
 export interface IconLines {

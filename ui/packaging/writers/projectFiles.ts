@@ -62,12 +62,15 @@ export class ProjectFiles {
     return join(this.projectRoot, `.packaging-${role}-${this.io.clock.now()}.zip`);
   }
 
-  /** Has the host extract `archive` into `target` and delete it; true when every entry was written. */
-  async extract(archive: string, target: string): Promise<boolean> {
+  /**
+   * Has the host extract `archive` (inside the project folder) into `target`, deleting it
+   * afterwards unless `keep`; true when every entry was written.
+   */
+  async extract(archive: string, target: string, keep = false): Promise<boolean> {
     const answer = await this.io.commands.decompressZipFile({
-      filePath: archive,
+      filePath: this.inside(archive),
       fileTargetPath: this.inside(target),
-      deleteFile: true,
+      deleteFile: !keep,
     });
     return answer === true;
   }

@@ -144,6 +144,20 @@ describe("packageWorldPack", () => {
     expect(backend.has(String(extract.args.filePath))).toBe(false);
   });
 
+  it("extracts a pack archive stored at import from where it lies, and keeps it for the next run", async () => {
+    const p = worldProject();
+    const stored = `${DATA}/Projects/${UUID}/packs/world.zip`;
+    backend.mkdirs(`${DATA}/Projects/${UUID}/packs`);
+    backend.writeText(stored, "zip");
+    p.worldPack!.world = { ...p.worldPack!.world!, file: null, packArchivePath: stored };
+    const { result } = await packageWorldPack(context(p));
+    expect(result.success).toBe(true);
+    const extract = backend.callsOf("decompress_zip_file").find((call) => call.args.filePath === stored);
+    expect(extract?.args).toMatchObject({ deleteFile: false, fileTargetPath: `${OUT}/Content/world_template/` });
+    expect(backend.has(stored)).toBe(true);
+    expect(backend.calls.some((call) => call.cmd === "plugin:fs|write_file" && String(call.args.path).includes(".packaging-world-"))).toBe(false);
+  });
+
   it("keeps the identifiers it made for the next run", async () => {
     const p = worldProject();
     const { patch } = await packageWorldPack(context(p));

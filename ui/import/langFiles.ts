@@ -1,0 +1,94 @@
+// Reading a pack's ".lang" files into its texts: one PackText per file, named by the file. The
+// pack's name and description come from the "pack.name" and "pack.description" keys (in skin
+// packs also from any "skinpack." key); every other key with a value is a translation.
+//
+// A file that cannot be read is skipped, never fatal: without texts the pack is named later
+// from the imported file's name.
+import type { PackText, Translation } from "../model/types";
+import { error as logError, info } from "../services/logger";
+import { entryPathFor, readEntryText } from "./entryPaths";
+import type { ImportReadSource } from "./source";
+
+export interface LangFileContent {
+  packName?: string;
+  packDescription?: string;
+  translations: Translation[];
+}
+
+export interface LangParseOptions {
+  /** Skin packs also name the pack through keys beginning "skinpack.". */
+  skinPack?: boolean;
+}
+
+/**
+ * The content of one ".lang" file. Each line is split at its first "=" and both sides trimmed;
+ * lines without "=" are ignored, and so are translations with an empty key or value.
+ */
+export function parseLangFile(text: string, options: LangParseOptions = {}): LangFileContent {
+  const content: LangFileContent = { translations: [] };
+  for (const line of text.split("\n")) {
+    const equals = line.indexOf("=");
+    if (equals < 0) continue;
+    const key = line.slice(0, equals).trim();
+    const value = line.slice(equals + 1).trim();
+    if (key === "pack.name" || (options.skinPack && key.startsWith("skinpack."))) {
+      content.packName = value;
+    } else if (key === "pack.description") {
+      content.packDescription = value;
+    } else if (key && value) {
+      content.translations.push({ key, value });
+    }
+  }
+  return content;
+}
+
+/** The language a text file gives: the last "/" segment of its path, such as "en_US.lang". */
+export const langFileLanguage = (path: string): string => path.slice(path.lastIndexOf("/") + 1);
+
+export function packTextFrom(language: string, content: LangFileContent): PackText {
+  return {
+    packTextLanguage: language,
+    packName: content.packName ?? "",
+    packDescription: content.packDescription ?? "",
+    translations: content.translations,
+  };
+}
+
+export interface ReadTextFilesOptions extends LangParseOptions {
+  /** `pathToReplace` of the analysis, put back in front of each path before reading. */
+  pathToReplace: string | null;
+  /** Behavior and resource pack readers log each read from a folder. */
+  logFolderReads?: boolean;
+}
+
+/**
+ * The texts of the analysed text file `paths`, in their order. A missing archive entry is
+ * skipped silently, a file that fails to read is logged and skipped.
+ */
+export async function readTextFiles(
+  source: ImportReadSource,
+  paths: readonly string[],
+  options: ReadTextFilesOptions,
+): Promise<PackText[]> {
+  try {
+    const texts: PackText[] = [];
+    for (const analysedPath of paths) {
+      let path = analysedPath;
+      let text: string | null;
+      try {
+        path = entryPathFor(source, analysedPath, options.pathToReplace);
+        if (options.logFolderReads && source.isFolder) void info("|IMPORT| Reading text file", path);
+        text = await readEntryText(source, path);
+      } catch (err) {
+        void logError("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, err);
+        continue;
+      }
+      if (text === null) continue;
+      texts.push(packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options)));
+    }
+    return texts;
+  } catch (err) {
+    void logError("[ERROR] [importer] [readTextFiles] → Error reading text files", err);
+    return [];
+  }
+}

@@ -1,0 +1,153 @@
+import { toast } from "sonner";
+import { describe, expect, it, vi } from "vitest";
+import { useAppStore } from "../appStore";
+import { ImportStatus } from "../importState";
+import { DATA, eachTestWithSessionStore } from "../storeTestKit";
+import type { MemoryBackend } from "../../shell/testing/memoryBackend";
+import { getUUIDs } from "../../services/uuids";
+
+vi.mock("../../services/logger");
+vi.mock("../../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
+vi.mock("sonner", () => ({ toast: { error: vi.fn(), loading: vi.fn(), success: vi.fn(), dismiss: vi.fn(), info: vi.fn() } }));
+vi.mock("../../services/uuids", async (original) => ({
+  ...(await original<typeof import("../../services/uuids")>()),
+  getUUIDs: vi.fn(async (count: number) => Array.from({ length: count }, (_, i) => `fresh-${i}`)),
+}));
+
+// The store's texts are not loaded here: messages read as their keys.
+const host = eachTestWithSessionStore();
+const state = () => useAppStore.getState();
+const encode = (text: string) => new TextEncoder().encode(text);
+
+const WORLD_MANIFEST = JSON.stringify({
+  format_version: 2,
+  header: { name: "pack.name", description: "pack.description", uuid: "w-1", version: [1, 0, 0] },
+  modules: [{ type: "world_template", uuid: "w-2", version: [1, 0, 0] }],
+});
+const BP_MANIFEST = JSON.stringify({
+  format_version: 2,
+  header: { name: "pack.name", uuid: "b-1", version: [1, 0, 0] },
+  modules: [{ type: "data", uuid: "b-2", version: [1, 0, 0] }],
+});
+
+/** A submission archive in a top folder: a world with a behavior pack. */
+const ARCHIVE = "/home/tester/Downloads/Castle.zip";
+const ENTRIES: Record<string, string> = {
+  "Castle/": "",
+  "Castle/Content/world_template/manifest.json": WORLD_MANIFEST,
+  "Castle/Content/world_template/levelname.txt": "Castle",
+  "Castle/Content/world_template/texts/en_US.lang": "pack.name=Castle\npack.description=A castle",
+  "Castle/Content/world_template/behavior_packs/BP/manifest.json": BP_MANIFEST,
+  "Castle/Marketing Art/Castle_MarketingKeyArt.jpg": "jpg",
+};
+
+interface HostCalls {
+  packArchives: Array<Record<string, unknown>>;
+  extractions: Array<Record<string, unknown>>;
+}
+
+/** The host's archive commands over ENTRIES; pack archives and extraction write marker files. */
+function archiveHost(backend: MemoryBackend, options: { unreadable?: boolean; failPack?: string } = {}): HostCalls {
+  const calls: HostCalls = { packArchives: [], extractions: [] };
+  backend.onCommand("plugin:dialog|open", () => ARCHIVE);
+  backend.onCommand("list_archive_entries", () => {
+    if (options.unreadable) throw "cannot read Castle.zip: not an archive";
+    return Object.keys(ENTRIES);
+  });
+  backend.onCommand("read_archive_entry", (args) => {
+    const text = ENTRIES[String(args.name)];
+    if (text === undefined) throw `entry ${String(args.name)} not found`;
+    return encode(text);
+  });
+  backend.onCommand("write_pack_archive", (args) => {
+    calls.packArchives.push(args);
+    if (options.failPack && String(args.targetPath).endsWith(`${options.failPack}.zip`)) throw "disk full";
+    backend.writeText(String(args.targetPath), `archive of ${String(args.packPath)}`);
+    return true;
+  });
+  backend.onCommand("decompress_zip_file", (args) => {
+    calls.extractions.push(args);
+    backend.mkdirs(`${String(args.fileTargetPath)}/Content/world_template`);
+    backend.writeText(`${String(args.fileTargetPath)}/Content/world_template/levelname.txt`, "Castle");
+    return true;
+  });
+  return calls;
+}
+
+const projectDir = (uuid: string) => `${DATA}/Projects/${uuid}`;
+
+describe("importing an archive", () => {
+  it("analyses it on the host, writes each pack's archive into the project and extracts the content", async () => {
+    const calls = archiveHost(host());
+    expect(await state().openFileOrFolder("NORMAL", false)).toBe(true);
+    const { importState } = state();
+    expect(importState.packAnalysis).toMatchObject({ isWorldPack: true, hasBehaviorPack: true, pathToReplace: "Castle/" });
+    expect(importState.importFlags).toMatchObject({ worldPack: true, worldBehaviorPack: true, arts: true });
+    expect(state().importedZipFile?.path).toBe(ARCHIVE);
+
+    const outcome = await state().importPack("NORMAL");
+    expect(outcome.error).toBeNull();
+    const project = state().project!;
+    expect(project.uuid).toBe("fresh-0");
+    const packs = `${projectDir("fresh-0")}/packs`;
+    expect(project.worldPack?.world).toMatchObject({ file: null, packArchivePath: `${packs}/world.zip` });
+    expect(project.worldPack?.world?.manifest.header.uuid).toBe("w-1");
+    expect(project.worldPack?.world?.texts[0]).toMatchObject({ packName: "Castle" });
+    expect(project.worldPack?.behaviorPack).toMatchObject({ packArchivePath: `${packs}/behaviorPack.zip` });
+    // The pack archives were written beside the project's own, then moved into place.
+    expect(calls.packArchives).toEqual([
+      expect.objectContaining({ filePath: ARCHIVE, packPath: "Castle/Content/world_template", excluded: ["resource_packs/", "behavior_packs/"] }),
+      expect.objectContaining({ packPath: "Castle/Content/world_template/behavior_packs/BP", excluded: [] }),
+    ]);
+    expect(host().readText(`${packs}/world.zip`)).toBe("archive of Castle/Content/world_template");
+    expect(host().list(packs).some((path) => path.includes("incoming"))).toBe(false);
+    // The content lands in the project's own "out" folder, its top folder cut off.
+    expect(calls.extractions).toEqual([
+      expect.objectContaining({ filePath: ARCHIVE, fileTargetPath: `${projectDir("fresh-0")}/out`, deleteFile: false, pathToReplace: "Castle/" }),
+    ]);
+    expect(state().importState).toMatchObject({ importing: false, fileLoaded: true });
+    expect(state().importState.importStatus).toMatchObject({ worldPack: ImportStatus.IMPORTED, worldBehaviorPack: ImportStatus.IMPORTED });
+    expect(host().has(`${projectDir("fresh-0")}/project.json`)).toBe(true);
+  });
+
+  it("an archive the host cannot read is not a valid pack, and the dialog can go on", async () => {
+    archiveHost(host(), { unreadable: true });
+    expect(await state().openFileOrFolder("NORMAL", false)).toBe(false);
+    expect(toast.error).toHaveBeenCalledWith("pack.errors.import.notValidPack", expect.anything());
+    expect(state().importState.packAnalysis).toBeNull();
+  });
+
+  it("a component that fails keeps the project's pack archives as they were", async () => {
+    const calls = archiveHost(host(), { failPack: "behaviorPack" });
+    await state().openFileOrFolder("NORMAL", false);
+    const outcome = await state().importPack("NORMAL");
+    expect(outcome.error).toEqual({ message: "pack.errors.import.bpFailed" });
+    expect(state().importState.importing).toBe(false);
+    expect(state().importState.importStatus.worldBehaviorPack).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
+    expect(calls.packArchives).toHaveLength(2);
+    expect(host().has(`${projectDir("fresh-0")}/packs/world.zip`)).toBe(false);
+    expect(host().list(`${projectDir("fresh-0")}/packs`).some((path) => path.includes("incoming"))).toBe(false);
+    expect(calls.extractions).toEqual([]);
+  });
+
+  it("a failure while building the project ends the import with a message instead of escaping", async () => {
+    archiveHost(host());
+    await state().openFileOrFolder("NORMAL", false);
+    useAppStore.setState({ mergeImport: async () => Promise.reject(new Error("merge broke")) });
+    const outcome = await state().importPack("NORMAL");
+    expect(outcome.error).toEqual({ message: "pack.errors.import.finishFailed" });
+    expect(state().importState.importing).toBe(false);
+    expect(state().importState.importStatus.worldPack).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
+  });
+
+  it("never goes on without a project id", async () => {
+    const calls = archiveHost(host());
+    await state().openFileOrFolder("NORMAL", false);
+    vi.mocked(getUUIDs).mockResolvedValueOnce([""]);
+    const outcome = await state().importPack("NORMAL");
+    expect(outcome.error).toEqual({ message: "pack.errors.import.finishFailed" });
+    expect(state().importState.importing).toBe(false);
+    expect(calls.packArchives).toEqual([]);
+    expect(state().project).toBeNull();
+  });
+});

@@ -1,0 +1,812 @@
+// The import slice's actions: choosing and analysing a source, reading its components, building
+// and merging the project, and copying the content into the project's "out" folder.
+//
+// The archive never enters the page: the host lists its entries, reads single entries on
+// demand, writes each pack's own archive into "Projects/<uuid>/packs/" and extracts the content.
+// Pack archives are written into "packs/incoming/" first and moved over the previous ones only
+// once every component was read, so a failed import leaves the project's pack archives as they
+// were.
+import { toast } from "sonner";
+import { CreationType, type ImportTarget } from "../../model/enums";
+import { getPackTypeFromAnalysis } from "../../model/packType";
+import { isStrictlyInside } from "../../model/safePaths";
+import { emptyArts } from "../../model/templates";
+import type {
+  AddonContainer,
+  InitialAnalysis,
+  PackAnalysis,
+  PackRecord,
+  Project,
+  ProjectArts,
+  SkinPackRecord,
+  WorldContainer,
+} from "../../model/types";
+import { analyzeEntries, fileDefaultPackName, folderDefaultPackName } from "../../import/analysis";
+import { addonFolderNames, copyTargetFolder } from "../../import/copyTarget";
+import { folderEntryPaths } from "../../import/entryNames";
+import {
+  archiveSource,
+  folderSource,
+  openImportedArchive,
+  readDirRecursiveFiles,
+  type ImportedArchive,
+  type PackArchiveTargets,
+} from "../../import/hostSources";
+import { artSetFromAnalysis } from "../../import/importArts";
+import * as readers from "../../import/readers";
+import type { ImportResult } from "../../import/readers";
+import type { ImportReadSource, PackRole } from "../../import/source";
+import { projectFolder } from "../../services/dataPaths";
+import { debug, getTime, info, error as logError } from "../../services/logger";
+import { getUUIDs } from "../../services/uuids";
+import { ARCHIVE_PROGRESS_EVENT, commands, type ArchiveProgress } from "../../shell/commands";
+import { isShellApp, listen, type UnlistenFn } from "../../shell/core";
+import { mkdir, readDirRecursive, remove, rename } from "../../shell/fs";
+import { join } from "../../shell/path";
+import { dialog } from "../../shell/services";
+import type { TreeEntry } from "../../shell/fs";
+import { ImportStatus, type ImportFlags, type ImportStatuses } from "../importState";
+import { useStepsStore } from "../stepsStore";
+import type { AppState } from "../storeTypes";
+import { fixArts } from "./fixArts";
+
+/** What the user chose: a folder listing, or an archive on disk (its bytes stay on the host). */
+export type ImportSource =
+  | { folder: readonly TreeEntry[]; folderPath: string; isFolder: true }
+  | { filePath: string; isFolder: false };
+
+export interface AnalysisResult {
+  packAnalysis: PackAnalysis;
+  initialAnalyzeResult: InitialAnalysis;
+}
+
+export interface ImportOutcome {
+  packAnalysis: PackAnalysis | null;
+  initialAnalyzeResult: InitialAnalysis | null;
+  error: null | { message: string };
+}
+
+export interface ImportedPacks {
+  skinPack: SkinPackRecord | null;
+  worldPack: WorldContainer | null;
+  dynamicWorldPack: WorldContainer | null;
+  texturePack: PackRecord | null;
+  addonPack: AddonContainer | null;
+}
+
+type Get = () => AppState;
+type Set = (partial: Partial<AppState> | ((state: AppState) => Partial<AppState>)) => void;
+
+export const IMPORT_EXTENSIONS = ["application", "x-zip-compressed", "mctemplate", "mcworld", "zip", "rar", "mcaddon"];
+
+const TRACE = "[DEBUG] [import] [importPack] →  ";
+
+const failedRead = <T>(message: string): ImportResult<T> => ({ response: null, error: true, error_message: message });
+
+/** The pack archive files of one import: staged per role, then moved into place together. */
+class PackArchives implements PackArchiveTargets {
+  private readonly written = new Set<PackRole>();
+  constructor(
+    private readonly packsFolder: string,
+    private readonly stagingFolder: string,
+  ) {}
+
+  static async forProject(uuid: string): Promise<PackArchives> {
+    const packs = join(await projectFolder(uuid), "packs");
+    const staging = join(packs, "incoming");
+    await mkdir(staging, { recursive: true });
+    return new PackArchives(packs, staging);
+  }
+
+  staged(role: PackRole): string {
+    this.written.add(role);
+    return join(this.stagingFolder, `${role}.zip`);
+  }
+
+  final(role: PackRole): string {
+    return join(this.packsFolder, `${role}.zip`);
+  }
+
+  /** Moves every staged archive over the project's archive of its role. */
+  async commit(): Promise<void> {
+    for (const role of this.written) await rename(join(this.stagingFolder, `${role}.zip`), this.final(role));
+    await this.discard();
+  }
+
+  async discard(): Promise<void> {
+    await remove(this.stagingFolder, { recursive: true }).catch(() => undefined);
+  }
+}
+
+function anyKind(analysis: PackAnalysis): boolean {
+  return (
+    analysis.isWorldPack ||
+    analysis.isSkinPack ||
+    analysis.isTexturePack ||
+    analysis.isDynamicWorldPack ||
+    analysis.isAddonPack ||
+    analysis.isResourcePack
+  );
+}
+
+export function createImportActions(set: Set, get: Get) {
+  // The pack archive files of the import that is running (null outside importPack).
+  let packArchives: PackArchives | null = null;
+
+  /** The source the readers of a running import read from. */
+  async function readSource(analysis: PackAnalysis): Promise<ImportReadSource | null> {
+    const archive = get().importedZipFile;
+    if (archive) return archiveSource(archive, packArchives);
+    if (analysis.isFolder) {
+      const folder = analysis.fileOrFolderPath;
+      return folderSource(folder, await readDirRecursiveFiles(folder));
+    }
+    return null;
+  }
+
+  /** The common checks of the store's component readers, then the reader itself. */
+  async function readComponent<T>(
+    analysis: PackAnalysis | null | undefined,
+    has: (analysis: PackAnalysis) => boolean,
+    missing: string,
+    trace: string,
+    pathToReplace: (analysis: PackAnalysis) => string | null,
+    read: (source: ImportReadSource, analysis: PackAnalysis, pathToReplace: string | null) => Promise<ImportResult<T>>,
+  ): Promise<ImportResult<T>> {
+    if (!analysis) return failedRead("No Pack Analysis found");
+    if (!has(analysis)) return failedRead(missing);
+    const source = await readSource(analysis);
+    if (!source) return failedRead("No Zip File was imported");
+    get().addDebug(trace, analysis.fileOrFolderPath);
+    return read(source, analysis, pathToReplace(analysis));
+  }
+
+  const whenContent = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
+  const always = (analysis: PackAnalysis) => analysis.pathToReplace;
+
+  /** Where the content of the current import goes: the folder inside the project's own "out". */
+  async function contentTarget(project: Project, target: ImportTarget, forExtraction: boolean, tag: string) {
+    const analysis = project.packAnalysis!;
+    const initial = project.initialAnalyzeResult!;
+    const rel = copyTargetFolder({
+      analysis,
+      initial,
+      packType: project.packType,
+      target,
+      hasWorld: Boolean(project.worldPack || project.dynamicWorldPack),
+      forExtraction,
+    });
+    // The stored paths are only a record: the folder is derived from the project's id, and the
+    // destination must stay inside its "out" folder whatever the analysis made of the names.
+    const out = join(await projectFolder(project.uuid), "out");
+    const destination = rel ? join(out, rel) : out;
+    if (destination !== out && !isStrictlyInside(out, destination)) {
+      throw new Error(`The import target ${destination} lies outside ${out}`);
+    }
+    void debug(`${tag} Base out zip folder:`, out);
+    await mkdir(destination, { recursive: true });
+    return destination;
+  }
+
+  /** Sets the statuses of the components that were being imported to "error". */
+  function failImporting(): void {
+    set((state) => {
+      const statuses = { ...state.importState.importStatus };
+      for (const key of Object.keys(statuses) as Array<keyof ImportStatuses>) {
+        if (statuses[key] === ImportStatus.IMPORTING || statuses[key] === ImportStatus.IMPORTED) {
+          statuses[key] = ImportStatus.ERROR_WHILE_IMPORTING;
+        }
+      }
+      return { importState: { ...state.importState, importStatus: statuses, importing: false } };
+    });
+  }
+
+  async function copyContent(
+    target: ImportTarget,
+    kind: "unzip" | "clone",
+  ): Promise<boolean> {
+    const unzip = kind === "unzip";
+    const tag = unzip ? "|UNZIP|" : "|CLONE|";
+    const log = unzip
+      ? (message: string, ...rest: unknown[]) => void debug(message, ...rest)
+      : (message: string, ...rest: unknown[]) => get().addDebug(message, ...rest);
+    if (unzip) void debug("[DEBUG] [unzip] [unzipProject] → Unzipping Project");
+    else get().addDebug("[DEBUG] [clone] [cloneFolderProject] → Cloning Project");
+    let project = get().project;
+    if (!project) {
+      if (unzip) void logError("[unzipping] [unzipProject] → Project is null");
+      else get().addError("[cloning] [cloneFolderProject] → Project is null");
+      return false;
+    }
+    if (project.creationType === CreationType.IMPORT) {
+      log(unzip ? "[DEBUG] [unzip] [unzipProject] → Project is an import" : "[DEBUG] [clone] [cloneFolderProject] → Project is an import ");
+      const packType = getPackTypeFromAnalysis(project.packAnalysis);
+      project = { ...project, packType };
+      const uuid = project.uuid;
+      set((state) => (state.project?.uuid === uuid ? { project: { ...state.project, packType } } : {}));
+    }
+    log(
+      unzip ? "[DEBUG] [unzip] [unzipProject] → Invoking unzipPack | " : "[DEBUG] [clone] [cloneFolderProject] → Invoking clonePackFolder | ",
+      project.packAnalysis,
+      project.initialAnalyzeResult,
+    );
+    let ok = false;
+    void debug(`${tag} Starting ${unzip ? "unzip" : "clone"} process`);
+    try {
+      const source = project.paths.fileOrFolderPath;
+      if (!source) {
+        void debug(`${tag} No main file path specified`);
+      } else if (!project.packAnalysis || !project.initialAnalyzeResult) {
+        void debug(`${tag} No pack analysis found`);
+      } else {
+        const destination = await contentTarget(project, target, unzip, tag);
+        void debug(unzip ? "Unzip Folder" : "Clone Folder", destination);
+        const addon = addonFolderNames(project.initialAnalyzeResult);
+        const pathToReplace = project.packAnalysis.pathToReplace ?? undefined;
+        let answer: unknown;
+        if (unzip) {
+          void debug("|UNZIP| Decompressing zip file:", source, destination);
+          const request = { filePath: source, fileTargetPath: destination, deleteFile: false, pathToReplace };
+          if (addon) {
+            void debug("|UNZIP| Invoking decompress_addon_zip_file filePath:", source);
+            answer = await commands.decompressAddonZipFile({ ...request, ...addon });
+            void debug("|UNZIP| Response from decompress_addon_zip_file:", answer);
+          } else {
+            void debug("|UNZIP| Invoking decompress_zip_file filePath:", source);
+            answer = await commands.decompressZipFile(request);
+            void debug("|UNZIP| Response from decompress_zip_file:", answer);
+          }
+        } else {
+          void debug("|CLONE| Copying folder:", source, destination);
+          const request = { sourcePath: source, targetPath: destination, pathToReplace };
+          if (addon) {
+            void debug("|CLONE| Invoking copy_folder_command filePath with BP/RP folder names", source);
+            answer = await commands.copyFolder({ ...request, ...addon });
+          } else {
+            void debug("|CLONE| Invoking copy_folder_command filePath:", source);
+            answer = await commands.copyFolder(request);
+          }
+          void debug("|CLONE| Response from copy_folder_command:", answer);
+        }
+        ok = typeof answer === "boolean" ? answer : true;
+      }
+    } catch (err) {
+      void debug(unzip ? "|UNZIP| Error decompressing zip file:" : "|CLONE| Error copying folder:", err);
+      ok = false;
+    }
+    void debug(`${tag} Finished ${unzip ? "unzip" : "clone"} process`);
+    if (!ok) {
+      if (unzip) void logError("[unzipping] [unzipProject] → Error while unzipping pack");
+      else get().addError("[cloning] [cloneFolderProject] → Error while cloning pack");
+    }
+    return ok;
+  }
+
+  const actions = {
+    async openFileOrFolder(target: ImportTarget, isFolder: boolean): Promise<boolean> {
+      if (!isShellApp()) return false;
+      const chosen = await dialog.open({
+        directory: isFolder,
+        filters: [{ name: "Minecraft Pack", extensions: IMPORT_EXTENSIONS }],
+      });
+      if (typeof chosen !== "string" || !chosen) return false;
+      const { addDebug } = get();
+      addDebug("[DEBUG] [import] [openFileOrFolder] → Reading Type:", isFolder ? "Folder" : "File");
+      let analysis: PackAnalysis;
+      try {
+        if (isFolder) {
+          addDebug("[DEBUG] [import] [openFileOrFolder] → Reading folder in | ", chosen);
+          const folder = await readDirRecursive(chosen);
+          ({ packAnalysis: analysis } = await get().analyzePackFile({ folder, folderPath: chosen, isFolder: true }, target));
+          addDebug("[DEBUG] [import] [openFileOrFolder] → Folder Analyze [END]");
+        } else {
+          addDebug("[DEBUG] [import] [openFileOrFolder] → Reading file");
+          ({ packAnalysis: analysis } = await get().analyzePackFile({ filePath: chosen, isFolder: false }, target));
+          addDebug("[DEBUG] [import] [openFileOrFolder] → File Analyze [END]");
+        }
+      } catch (err) {
+        // An archive the host cannot read (or a folder that cannot be listed) holds no pack.
+        get().addError("[import] [openFileOrFolder] → The chosen source could not be read | ", chosen, err);
+        toast.error(get().t("pack.errors.import.notValidPack"), { id: "not-valid-pack" });
+        return false;
+      }
+      if (anyKind(analysis)) return true;
+      addDebug("[DEBUG] [import] [openFileOrFolder] → Not Valid Pack");
+      toast.error(get().t("pack.errors.import.notValidPack"), { id: "not-valid-pack" });
+      return false;
+    },
+
+    async analyzePackFile(source: ImportSource, target: ImportTarget): Promise<AnalysisResult> {
+      let archive: ImportedArchive | null = null;
+      let paths: readonly string[];
+      let readFrom: ImportReadSource;
+      let chosenPath: string;
+      let defaultPackName: string;
+      if (source.isFolder) {
+        chosenPath = source.folderPath;
+        paths = folderEntryPaths(source.folder);
+        readFrom = folderSource(chosenPath, paths);
+        defaultPackName = folderDefaultPackName(chosenPath);
+      } else {
+        chosenPath = source.filePath;
+        archive = await openImportedArchive(chosenPath);
+        paths = archive.entries;
+        readFrom = archiveSource(archive, null);
+        defaultPackName = fileDefaultPackName(chosenPath);
+      }
+      const { packAnalysis, initialAnalyzeResult, importFlags } = await analyzeEntries({
+        paths,
+        defaultPackName,
+        fileOrFolderPath: chosenPath,
+        isFolder: source.isFolder,
+        target,
+        source: readFrom,
+      });
+      set((state) => ({
+        importedZipFile: archive,
+        importState: {
+          ...state.importState,
+          packAnalysis,
+          initialAnalyzeResult,
+          packFilePath: chosenPath,
+          importFlags: { ...state.importState.importFlags, ...importFlags },
+        },
+      }));
+      const project = get().project;
+      if (project) {
+        const uuid = project.uuid;
+        set((state) =>
+          state.project?.uuid === uuid ? { project: { ...state.project, packAnalysis, initialAnalyzeResult } } : {},
+        );
+      }
+      return { packAnalysis, initialAnalyzeResult };
+    },
+
+    importSkinPack: (analysis: PackAnalysis) =>
+      readComponent(analysis, (a) => a.isSkinPack, "Not a Skin Pack", "[DEBUG] [import] [importSkinPack] → Importing Skin Pack | ", always,
+        (source, a, prefix) => readers.importSkinPack(source, a.skinPackPaths, prefix)),
+    importWorldPack: (analysis: PackAnalysis) =>
+      readComponent(analysis, (a) => a.isWorldPack, "Not a World Pack", "[DEBUG] [import] [importWorldPack] → Importing World Pack | ", whenContent,
+        (source, a, prefix) => readers.importWorldPack(source, a.worldPackFilePaths, prefix)),
+    importDynamicWorldPack: (analysis: PackAnalysis) =>
+      readComponent(analysis, (a) => a.isDynamicWorldPack, "Not a Dynamic World Pack",
+        "[DEBUG] [import] [importDynamicWorldPack] → Importing Dynamic World Pack | ", whenContent,
+        (source, a, prefix) => readers.importDynamicWorldPack(source, a.worldPackFilePaths, prefix)),
+    importBehaviorPack: (analysis: PackAnalysis) =>
+      readComponent(analysis, (a) => a.hasBehaviorPack, "No Behavior Pack found",
+        "[DEBUG] [import] [importBehaviorPack] → Importing Behavior Pack | ", whenContent,
+        (source, a, prefix) => readers.importBehaviorPack(source, a.behaviorPack, prefix)),
+    importResourcePack: (analysis: PackAnalysis) =>
+      readComponent(analysis, (a) => a.hasResourcePack, "No Resource Pack found",
+        "[DEBUG] [import] [importResourcePack] → Importing Resource Pack | ", whenContent,
+        (source, a, prefix) => readers.importResourcePack(source, a.resourcePack, prefix)),
+    importTexturePack: (analysis: PackAnalysis) =>
+      readComponent(analysis, (a) => a.isTexturePack, "Not a Texture Pack",
+        "[DEBUG] [import] [importTexturePack] → Importing Texture Pack | ", always,
+        (source, a, prefix) => readers.importResourcePack(source, a.resourcePack, prefix)),
+
+    async importPack(target: ImportTarget, analysisArg?: PackAnalysis, initialArg?: InitialAnalysis): Promise<ImportOutcome> {
+      void info("|IMPORT| Importing Pack File [START]");
+      get().setImportValue("importing", true);
+      // A copy: a texture pack read for an add-on or a world amends the analysis, and the one in
+      // the import state stays as the analysis found it.
+      const given = analysisArg ?? get().importState.packAnalysis;
+      const analysis = given ? structuredClone(given) : null;
+      const initial = initialArg ?? get().importState.initialAnalyzeResult;
+      const t = get().t;
+      const outcome = (message: string | null): ImportOutcome => ({
+        packAnalysis: analysis ?? null,
+        initialAnalyzeResult: initial ?? null,
+        error: message === null ? null : { message: t(message) },
+      });
+      if (!analysis || !initial) {
+        get().addError("[importing] [importPack] → Missing packAnalysis or initialAnalyze");
+        get().setImportValue("importing", false);
+        return { packAnalysis: null, initialAnalyzeResult: null, error: { message: t("pack.errors.import.missingAnalysis") } };
+      }
+
+      // The project's id is known before anything is written: the pack archives go into its folder.
+      const uuid = get().project?.uuid || (await getUUIDs(1))[0] || "";
+      if (!uuid) {
+        get().addError("[importing] [importPack] → No project id could be obtained");
+        failImporting();
+        return outcome("pack.errors.import.finishFailed");
+      }
+
+      let unlisten: UnlistenFn | null = null;
+      try {
+        unlisten = await listen<ArchiveProgress>(ARCHIVE_PROGRESS_EVENT, (event) => set({ importProgress: event.payload }));
+      } catch {
+        unlisten = null; // progress is shown where the host sends it; the import works without
+      }
+      set({ importProgress: null });
+      try {
+        if (get().importedZipFile) packArchives = await PackArchives.forProject(uuid);
+        const packs = await readComponents(target, analysis);
+        if ("failed" in packs) {
+          await packArchives?.discard();
+          return outcome(packs.failed);
+        }
+        await packArchives?.commit();
+        packArchives = null;
+
+        get().setImportStatus("marketingArts", ImportStatus.IMPORTED);
+        get().setImportStatus("storeArts", ImportStatus.IMPORTED);
+        void debug(`${TRACE}Finishing Import Pack File [START]`);
+        let built: Project | null;
+        try {
+          built = await get().finishImportPackFile(analysis, packs, initial, target, uuid);
+        } catch (err) {
+          void debug(`${TRACE}Finishing Import Pack File [ERROR]`, err);
+          get().addError("[importing] [importPack] → Error while finishing the import | ", err);
+          failImporting();
+          return outcome("pack.errors.import.finishFailed");
+        }
+        if (!built) {
+          failImporting();
+          return outcome("pack.errors.import.finishFailed");
+        }
+        void debug(`${TRACE}Finishing Import Pack File [NEW PROJECT]`, built.uuid);
+
+        const message = analysis.isFolder ? await cloneStep(target) : await unzipStep(target);
+        if (message) {
+          failImporting();
+          return outcome(message);
+        }
+        set((state) => ({ importState: { ...state.importState, fileLoaded: true, importing: false } }));
+        get().setImportedOrEditedProject(true);
+        void debug(`${TRACE}Finishing Import Pack File [END]`);
+        return outcome(null);
+      } catch (err) {
+        await packArchives?.discard();
+        get().addError("[importing] [importPack] → Import failed | ", err);
+        failImporting();
+        return outcome("pack.errors.import.finishFailed");
+      } finally {
+        packArchives = null;
+        unlisten?.();
+      }
+    },
+  };
+
+  /** Reads every flagged component; the packs, or the message of the first failure. */
+  async function readComponents(
+    target: ImportTarget,
+    analysis: PackAnalysis,
+  ): Promise<ImportedPacks | { failed: string }> {
+    const flags: ImportFlags = get().importState.importFlags;
+    const packs: ImportedPacks = { skinPack: null, worldPack: null, dynamicWorldPack: null, texturePack: null, addonPack: null };
+    const status = (name: keyof ImportStatuses, value: ImportStatus) => get().setImportStatus(name, value);
+    const fail = (name: keyof ImportStatuses, log: string, cause: string, message: string) => {
+      status(name, ImportStatus.ERROR_WHILE_IMPORTING);
+      get().addError(log, cause);
+      get().setImportValue("importing", false);
+      return { failed: message };
+    };
+    const bpFailed = "pack.errors.import.bpFailed";
+    const rpFailed = "pack.errors.import.rpFailed";
+    const bpLog = "[importing] [importPack] → Error while importing Behavior Pack | ";
+    const rpLog = "[importing] [importPack] → Error while importing Resource Pack | ";
+
+    type Step = { result: ImportResult<PackRecord> } | { failed: string };
+    const readPack = async (
+      name: keyof ImportStatuses,
+      read: () => Promise<ImportResult<PackRecord>>,
+      trace: string,
+      log: string,
+      message: string,
+    ): Promise<Step> => {
+      status(name, ImportStatus.IMPORTING);
+      const result = await read();
+      get().addDebug(trace, result);
+      if (result.error || !result.response) return fail(name, log, result.error_message, message);
+      status(name, ImportStatus.IMPORTED);
+      return { result };
+    };
+
+    if (analysis.isAddonPack && flags.addonPack) {
+      packs.addonPack = {};
+      if (analysis.hasBehaviorPack && flags.worldBehaviorPack) {
+        const step = await readPack("worldBehaviorPack", () => get().importBehaviorPack(analysis),
+          "[DEBUG] [importAddon] [importPack] → Behavior Pack Import Response | ", bpLog, bpFailed);
+        if ("failed" in step) return step;
+        packs.addonPack.behaviorPack = step.result.response!;
+      }
+      if (analysis.hasResourcePack && flags.worldResourcePack) {
+        const step = await readPack("worldResourcePack", () => get().importResourcePack(analysis),
+          "[DEBUG] [importAddon] [importPack] → Resource Pack Import Response | ", rpLog, rpFailed);
+        if ("failed" in step) return step;
+        packs.addonPack.resourcePack = step.result.response!;
+      }
+      status("addonPack", ImportStatus.IMPORTED);
+    }
+
+    if (analysis.isSkinPack && flags.skinPack) {
+      status("skinPack", ImportStatus.IMPORTING);
+      const result = await get().importSkinPack(analysis);
+      get().addDebug("[DEBUG] [importSkin] [importPack] → Import Response | ", result);
+      if (result.error || !result.response) {
+        return fail("skinPack", "[importing] [importPack] → Error while importing skin pack | ", result.error_message,
+          "pack.errors.import.skinFailed");
+      }
+      packs.skinPack = result.response;
+      status("skinPack", ImportStatus.IMPORTED);
+    }
+
+    // A world and a dynamic world are read alike, each with its behavior and resource packs.
+    const readWorld = async (dynamic: boolean): Promise<WorldContainer | { failed: string }> => {
+      const name = dynamic ? "dynamicWorldPack" : "worldPack";
+      const tag = dynamic ? "importDynamic" : "importWorld";
+      const step = await readPack(name,
+        () => (dynamic ? get().importDynamicWorldPack(analysis) : get().importWorldPack(analysis)),
+        `[DEBUG] [${tag}] [importPack] → Import Response | `,
+        "[importing] [importPack] → Error while importing world pack | ",
+        dynamic ? "pack.errors.import.dwpFailed" : "pack.errors.import.worldFailed");
+      if ("failed" in step) return step;
+      const world: WorldContainer = { world: step.result.response! };
+      if (analysis.hasBehaviorPack && flags.worldBehaviorPack) {
+        const bp = await readPack("worldBehaviorPack", () => get().importBehaviorPack(analysis),
+          `[DEBUG] [${tag}] [importPack] → Behavior Pack Import Response | `, bpLog, bpFailed);
+        if ("failed" in bp) return bp;
+        world.behaviorPack = bp.result.response!;
+      }
+      if (analysis.hasResourcePack && flags.worldResourcePack && !analysis.isTexturePack) {
+        const rp = await readPack("worldResourcePack", () => get().importResourcePack(analysis),
+          `[DEBUG] [${tag}] [importPack] → Resource Pack Import Response | `, rpLog, rpFailed);
+        if ("failed" in rp) return rp;
+        world.resourcePack = rp.result.response!;
+      }
+      return world;
+    };
+
+    if (analysis.isWorldPack && flags.worldPack && !analysis.isDynamicWorldPack) {
+      const world = await readWorld(false);
+      if ("failed" in world) return world;
+      packs.worldPack = world;
+    }
+    if (flags.dynamicWorldPack && analysis.isDynamicWorldPack && !analysis.isWorldPack) {
+      const world = await readWorld(true);
+      if ("failed" in world) return world;
+      packs.dynamicWorldPack = world;
+    }
+
+    if (analysis.isTexturePack && flags.texturePack) {
+      status("texturePack", ImportStatus.IMPORTING);
+      const result = await get().importTexturePack(analysis);
+      get().addDebug("[DEBUG] [importTexture] [importPack] → Import Response | ", result);
+      if (result.error || !result.response) {
+        const toWorldOrAddon = target === "ADDON" || target === "WORLD" || target === "DYNAMIC_WORLD";
+        return fail("texturePack", "[importing] [importPack] → Error while importing texture pack | ", result.error_message,
+          toWorldOrAddon ? rpFailed : "pack.errors.import.textureFailed");
+      }
+      const resourcePack = result.response;
+      const icon = analysis.arts.textureIcon;
+      const withIcon = () => {
+        if (icon) analysis.resourcePack = { ...analysis.resourcePack, packIcon: icon };
+      };
+      switch (target) {
+        case "ADDON":
+          packs.addonPack = { ...(packs.addonPack ?? {}), resourcePack };
+          analysis.isAddonPack = true;
+          analysis.hasResourcePack = true;
+          withIcon();
+          status("worldResourcePack", ImportStatus.IMPORTED);
+          status("addonPack", ImportStatus.IMPORTED);
+          break;
+        case "NORMAL":
+        case "TEXTURE":
+          packs.texturePack = resourcePack;
+          if (target === "TEXTURE") analysis.isTexturePack = true;
+          status("texturePack", ImportStatus.IMPORTED);
+          break;
+        case "WORLD":
+        case "DYNAMIC_WORLD": {
+          const dynamic = target === "DYNAMIC_WORLD";
+          const key = dynamic ? "dynamicWorldPack" : "worldPack";
+          packs[key] = { ...(packs[key] ?? {}), resourcePack };
+          if (dynamic) analysis.isDynamicWorldPack = true;
+          else analysis.isWorldPack = true;
+          withIcon();
+          status("worldResourcePack", ImportStatus.IMPORTED);
+          break;
+        }
+        case "SKIN":
+          break;
+      }
+    }
+    return packs;
+  }
+
+  /** Copies a chosen folder, then loads arts and saves; the failure's message key, or null. */
+  async function cloneStep(target: ImportTarget): Promise<string | null> {
+    const started = Date.now();
+    const t = get().t;
+    toast.loading(t("bw.clonningFolder"), { id: "clonning-folder", dismissible: true });
+    void debug(`${TRACE}Cloning Folder [START]`);
+    const cloned = await actions_.cloneFolderProject(target);
+    if (!cloned) {
+      void debug(`${TRACE}Cloning Folder [ERROR]`);
+      toast.dismiss("clonning-folder");
+      return "pack.errors.import.cloningFailed";
+    }
+    void debug(`${TRACE}Fixing Arts [START]`);
+    const [fixed, saved] = await Promise.allSettled([get().fixArts(), get().saveProject()]);
+    if (fixed.status === "rejected") {
+      get().addError("[import] [importPack] →  Error while fixing arts | ", fixed.reason);
+      toast.dismiss("clonning-folder");
+      return "pack.errors.import.fixArtsFailed";
+    }
+    if (saved.status === "rejected") {
+      get().addError("[import] [importPack] →  Error while saving project | ", saved.reason);
+      toast.dismiss("clonning-folder");
+      return "pack.errors.import.saveProjectFailed";
+    }
+    void debug(`${TRACE}Cloning Folder [SUCCESS]`);
+    toast.success(t("bw.clonedFolder"));
+    toast.dismiss("clonning-folder");
+    get().addDebug("cloned folder", getTime(started, Date.now()));
+    return null;
+  }
+
+  /** Extracts the chosen archive, then loads arts and saves; the failure's message key, or null. */
+  async function unzipStep(target: ImportTarget): Promise<string | null> {
+    const started = Date.now();
+    const t = get().t;
+    toast.loading(t("bw.unzippingFile"), { id: "unzipping-file", dismissible: true });
+    void debug(`${TRACE}Unzipping File [START]`);
+    let unzipped = false;
+    try {
+      unzipped = await actions_.unzipProject(target);
+    } catch (err) {
+      void debug(`${TRACE}Unzipping File [ERROR]`, err);
+    }
+    void debug(`${TRACE}Fixing Arts [START]`);
+    try {
+      await get().fixArts();
+    } catch (err) {
+      get().addError("[import] [importPack] →  Error while fixing arts | ", err);
+      toast.dismiss("unzipping-file");
+      return "pack.errors.import.fixArtsFailed";
+    }
+    void debug(`${TRACE}Saving Project [START]`);
+    try {
+      await get().saveProject();
+    } catch (err) {
+      get().addError("[import] [importPack] →  Error while saving project | ", err);
+      toast.dismiss("unzipping-file");
+      return "pack.errors.import.saveProjectFailed";
+    }
+    toast.dismiss("unzipping-file");
+    if (!unzipped) {
+      void debug(`${TRACE}Unzipping File [ERROR]`);
+      return "bw.unzippingFileError";
+    }
+    void debug(`${TRACE}Unzipping File [SUCCESS]`);
+    toast.success(t("bw.unzippedFile"));
+    get().addDebug("unzipped file", getTime(started, Date.now()));
+    return null;
+  }
+
+  const actions_ = {
+    ...actions,
+
+    async finishImportPackFile(
+      analysis: PackAnalysis | null,
+      packs: ImportedPacks,
+      initial: InitialAnalysis,
+      target: ImportTarget,
+      uuid?: string,
+    ): Promise<Project | null> {
+      const { addDebug } = get();
+      if (!analysis) {
+        addDebug("[DEBUG] [import] [finishImportPackFile] → No Pack Analysis found");
+        return null;
+      }
+      if (!get().importedZipFile && !analysis.isFolder) {
+        addDebug("[DEBUG] [import] [finishImportPackFile] → No Zip File was imported");
+        return null;
+      }
+      const before = get().project;
+      let project: Project;
+      try {
+        addDebug("[DEBUG] [import] [finishImportPackFile] → Creating Default Project if not exists");
+        project = await buildProject(analysis, initial, uuid);
+      } catch (err) {
+        void debug("|IMPORT + [createDefaultProject()]| Error in finish import", err);
+        throw new Error(`Failed to finish pack import: ${err instanceof Error ? err.message : String(err)}`);
+      }
+      project = { ...project, ...packs };
+      addDebug("[DEBUG] [import] [finishImportPackFile] → Migrating Project");
+      const merged = await get().mergeImport(project, target);
+      addDebug("[DEBUG] [import] [finishImportPackFile] → Migrated Project | ", merged);
+      const published: Project = { ...merged, arts: importedArtSet(merged.arts, before?.arts ?? null) };
+      set({ project: published });
+      await get().saveProject();
+      await get().saveSession();
+      return published;
+    },
+
+    unzipProject: (target: ImportTarget) => copyContent(target, "unzip"),
+
+    async cloneFolderProject(target: ImportTarget): Promise<boolean> {
+      if (!isShellApp()) return false;
+      return copyContent(target, "clone");
+    },
+
+    fixArts: () => fixArts(get, set),
+  };
+
+  /** The project an import makes, before it is merged into the current one. */
+  async function buildProject(analysis: PackAnalysis, initial: InitialAnalysis, uuid?: string): Promise<Project> {
+    const arts = artSetFromAnalysis(analysis);
+    void debug("|IMPORT + [processArts()]| Art set built", arts);
+    const packType = getPackTypeFromAnalysis(analysis);
+    void debug("|IMPORT + [createDefaultProject()]| Pack type determined:", packType);
+    const now = Date.now();
+    const current = get().project;
+    const id = current?.uuid || uuid || (await getUUIDs(1))[0] || "";
+    if (!id) throw new Error("no project id could be obtained");
+    const folders = async () => {
+      const basePath = await projectFolder(id);
+      const outPath = join(basePath, "out");
+      await mkdir(outPath, { recursive: true });
+      void debug("|IMPORT + [createDefaultProject()]| Project folders made", basePath);
+      return { basePath, outPath };
+    };
+    const common = {
+      packType,
+      addonPack: null,
+      worldPack: null,
+      dynamicWorldPack: null,
+      skinPack: null,
+      texturePack: null,
+      arts,
+      packAnalysis: analysis,
+      initialAnalyzeResult: initial,
+      creationType: CreationType.IMPORT,
+    };
+    if (!current) {
+      const { basePath, outPath } = await folders();
+      useStepsStore.getState().setCurrentStep(1);
+      return {
+        ...common,
+        uuid: id,
+        dateCreated: now,
+        dateUpdated: now,
+        paths: { basePath, fileOrFolderPath: analysis.fileOrFolderPath, outPath },
+      };
+    }
+    const paths = current.paths.outPath && current.paths.basePath ? current.paths : { ...current.paths, ...(await folders()) };
+    return {
+      ...common,
+      uuid: current.uuid,
+      dateCreated: current.dateCreated,
+      dateUpdated: now,
+      paths: { ...paths, fileOrFolderPath: analysis.fileOrFolderPath },
+    };
+  }
+
+  /** The merged art set, keeping the project's own arts when the import flag `arts` is off. */
+  function importedArtSet(merged: ProjectArts, before: ProjectArts | null): ProjectArts {
+    const previous = before ?? emptyArts();
+    const takeArts = get().importState.importFlags.arts;
+    const icon = <K extends "worldIcon" | "resourcePackIcon" | "behaviorPackIcon" | "textureIcon">(key: K) =>
+      merged[key] ?? previous[key] ?? null;
+    return {
+      ...merged,
+      keyArt: takeArts ? merged.keyArt : previous.keyArt,
+      panorama: takeArts ? merged.panorama : previous.panorama,
+      marketingArts: takeArts ? merged.marketingArts : previous.marketingArts,
+      storeArts: takeArts ? merged.storeArts : previous.storeArts,
+      packIcon: takeArts ? merged.packIcon : previous.packIcon,
+      thumbnail: takeArts ? merged.thumbnail : previous.thumbnail,
+      partnerArt: takeArts ? (merged.partnerArt ?? get().defaultPartnerArt) : previous.partnerArt,
+      worldIcon: icon("worldIcon"),
+      resourcePackIcon: icon("resourcePackIcon"),
+      behaviorPackIcon: icon("behaviorPackIcon"),
+      textureIcon: icon("textureIcon"),
+    };
+  }
+
+  return actions_;
+}
