@@ -32,8 +32,8 @@ struct ExtractOptions {
   bool addon = false;
 };
 
-// Extracts the ZIP archive `file_path` into the folder `target`. False when the archive
-// cannot be read, or when an entry that should be extracted could not be created or
+// Extracts the ZIP (or RAR or 7z) archive `file_path` into the folder `target`. False when the
+// archive cannot be read, or when an entry that should be extracted could not be created or
 // written; macOS litter, unsafe names ("..", absolute) and a failed deletion of the archive
 // are left out of that count. Also false, with nothing left behind, when the files would not
 // fit on the disk or the disk fills up (extract.h tells how).

@@ -1,4 +1,5 @@
-// Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`).
+// Archive extraction (`decompress_zip_file`, `decompress_addon_zip_file`), of ZIP archives and
+// of RAR and 7z archives (those on one thread: their entries are read in sequence).
 //
 // One pass over the headers plans every entry (litter, renaming, safety) and sums the
 // declared sizes, which must fit the free space; the folders are then created in entry order
@@ -197,7 +198,10 @@ class FileWriters {
     uint64_t reported = 0, written = 0;
     bool ok = reader.read_data(
         [&](const void* data, size_t size) {
-          if (out_of_space_.load()) {  // another writer found the disk full
+          // Another writer found the disk full: a file this run created is abandoned (it is
+          // removed afterwards), but one it is overwriting is finished, so it never stays
+          // cut short with neither its old nor its new content.
+          if (created && out_of_space_.load()) {
             stopped = true;
             return false;
           }
@@ -287,6 +291,8 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     return false;
   }
 
+  // RAR and 7z entries can only be reached in sequence: one writer reads them all.
+  const bool sequential = reader->format() != ZipReader::Format::kZip;
   bool ok = true;
   std::vector<Planned> plan;
   ZipEntryInfo info;
@@ -374,7 +380,8 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
 
   std::vector<fs::path> created_files;
   if (!out_of_space && !files.empty()) {
-    const size_t threads = runtime::file_worker_count(settings.threads, files.size(), total);
+    const size_t threads =
+        sequential ? 1 : runtime::file_worker_count(settings.threads, files.size(), total);
     FileWriters writers(file_path, files, settings, total);
     if (!writers.run(threads)) ok = false;
     out_of_space = writers.out_of_space();

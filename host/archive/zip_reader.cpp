@@ -65,6 +65,18 @@ bool is_empty_zip(const unsigned char* tail, size_t tail_size, uint64_t file_siz
 
 constexpr size_t kLargestEndRecord = 22 + 0xFFFF;
 
+// The format by the file's first bytes: RAR 4 and 5 and 7z have signatures of their own;
+// everything else is taken for ZIP, whose records are found from the end.
+ZipReader::Format sniff_format(int fd) {
+  unsigned char head[8] = {};
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  if (n >= 6 && std::memcmp(head, "Rar!\x1a\x07", 6) == 0) return ZipReader::Format::kRar;
+  if (n >= 6 && std::memcmp(head, "7z\xbc\xaf\x27\x1c", 6) == 0) {
+    return ZipReader::Format::kSevenZip;
+  }
+  return ZipReader::Format::kZip;
+}
+
 constexpr size_t kFirstRead = 4096;  // right after a seek: likely one header
 constexpr size_t kLargestRead = size_t{1} << 20;
 
@@ -125,14 +137,26 @@ ZipReader::~ZipReader() {
   if (archive_ != nullptr) archive_read_free(archive_);
 }
 
-bool ZipReader::start(std::string& error) {
+bool ZipReader::start(Format format, std::string& error) {
   archive_ = archive_read_new();
   if (archive_ == nullptr) {
     error = "out of memory";
     return false;
   }
-  archive_read_support_format_zip_seekable(archive_);
-  archive_read_set_format_option(archive_, "zip", "hdrcharset", "CP437");
+  format_ = format;
+  switch (format) {
+    case Format::kZip:
+      archive_read_support_format_zip_seekable(archive_);
+      archive_read_set_format_option(archive_, "zip", "hdrcharset", "CP437");
+      break;
+    case Format::kRar:
+      archive_read_support_format_rar(archive_);
+      archive_read_support_format_rar5(archive_);
+      break;
+    case Format::kSevenZip:
+      archive_read_support_format_7zip(archive_);
+      break;
+  }
   return true;
 }
 
@@ -155,7 +179,8 @@ std::unique_ptr<ZipReader> ZipReader::open_file(const std::string& path, std::st
     return nullptr;
   }
   source->size = st.st_size;
-  if (!reader->start(error)) return nullptr;
+  const Format format = sniff_format(source->fd);
+  if (!reader->start(format, error)) return nullptr;
   struct ::archive* a = reader->archive_;
   archive_read_set_read_callback(a, &FileSource::read);
   archive_read_set_seek_callback(a, &FileSource::seek);
@@ -163,7 +188,9 @@ std::unique_ptr<ZipReader> ZipReader::open_file(const std::string& path, std::st
   archive_read_set_callback_data(a, source.get());
   if (archive_read_open1(a) != ARCHIVE_OK) {
     error = reader->error_text();
-    if (st.st_size > static_cast<off_t>(kLargestEndRecord)) return nullptr;
+    if (format != Format::kZip || st.st_size > static_cast<off_t>(kLargestEndRecord)) {
+      return nullptr;
+    }
     std::vector<unsigned char> tail(static_cast<size_t>(st.st_size));
     if (::pread(source->fd, tail.data(), tail.size(), 0) != static_cast<ssize_t>(tail.size()) ||
         !is_empty_zip(tail.data(), tail.size(), tail.size())) {
@@ -179,7 +206,7 @@ std::unique_ptr<ZipReader> ZipReader::open_memory(const void* data, size_t size,
                                                   std::string& error) {
   Utf8LocaleScope scope;
   std::unique_ptr<ZipReader> reader(new ZipReader());
-  if (!reader->start(error)) return nullptr;
+  if (!reader->start(Format::kZip, error)) return nullptr;
   if (archive_read_open_memory(reader->archive_, data, size) != ARCHIVE_OK) {
     error = reader->error_text();
     if (size > kLargestEndRecord ||
@@ -213,8 +240,15 @@ ZipReader::Next ZipReader::next(ZipEntryInfo& info) {
   info.name = name;
   const auto type = archive_entry_filetype(entry);
   info.folder = type == AE_IFDIR || info.name.ends_with('/') || info.name.ends_with('\\');
+  // RAR and 7z name folders without the trailing "/" that ZIP gives them; every reader's
+  // folders look alike here.
+  if (info.folder && !info.name.empty() && !info.name.ends_with('/') &&
+      !info.name.ends_with('\\')) {
+    info.name.push_back('/');
+  }
   info.symlink = type == AE_IFLNK;
   info.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+  info.mtime = archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
   return Next::kEntry;
 }
 

@@ -1,8 +1,13 @@
 // Reads ZIP archives (untrusted input) through libarchive's seekable ZIP reader: the central
 // directory is authoritative, entries may be stored or compressed with DEFLATE, bzip2, LZMA,
 // XZ or Zstandard, ZIP64 archives are read, and names are decoded as UTF-8 when the entry is
-// flagged so, else as code page 437. One reader belongs to one thread at a time; several
-// readers may read the same file at once.
+// flagged so, else as code page 437. Entries come in the order of their local headers, which is
+// the directory's order in every archive written front to back. One reader belongs to one
+// thread at a time; several readers may read the same file at once.
+//
+// A file that starts like a RAR (4 or 5) or 7z archive is read as one, through libarchive's
+// readers of those formats; their entries can only be read in sequence (a solid archive
+// decompresses everything before an entry to reach it), so callers read them on one thread.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +27,15 @@ struct ZipEntryInfo {
   bool folder = false;
   bool symlink = false;
   int64_t size = -1;  // uncompressed size when known
+  int64_t mtime = 0;  // modification time, seconds since the Unix epoch (0 when unknown)
 };
 
 class ZipReader {
  public:
   enum class Next { kEntry, kEnd, kUnreadable, kFatal };
+  enum class Format { kZip, kRar, kSevenZip };
 
-  // nullptr with `error` set when the file cannot be opened or is not a ZIP archive.
+  // nullptr with `error` set when the file cannot be opened or is not a ZIP, RAR or 7z archive.
   static std::unique_ptr<ZipReader> open_file(const std::string& path, std::string& error);
   // Reads an archive held in memory (the fuzz target); `data` must outlive the reader.
   static std::unique_ptr<ZipReader> open_memory(const void* data, size_t size, std::string& error);
@@ -49,10 +56,13 @@ class ZipReader {
 
   std::string error_text() const;
 
+  // The format found when the file was opened (open_memory reads ZIP only).
+  Format format() const { return format_; }
+
  private:
   struct FileSource;
   ZipReader();
-  bool start(std::string& error);
+  bool start(Format format, std::string& error);
 
   struct ::archive* archive_ = nullptr;
   std::unique_ptr<FileSource> source_;
@@ -60,6 +70,7 @@ class ZipReader {
   bool empty_ = false;
   size_t index_ = 0;
   bool started_ = false;
+  Format format_ = Format::kZip;
 };
 
 }  // namespace stowmark::archive

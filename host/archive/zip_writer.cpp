@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive/zip_format.h"
 #include "io/little_endian.h"
 #include "io/write_all.h"
 
@@ -12,16 +13,8 @@ namespace stowmark::archive {
 
 namespace {
 
-constexpr uint32_t kLocalSignature = 0x04034b50;
-constexpr uint32_t kCentralSignature = 0x02014b50;
-constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kZip64EndSignature = 0x06064b50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr uint16_t kZip64ExtraId = 0x0001;
+using namespace zip_format;
 
-constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflate = 8;
-constexpr uint16_t kFlagUtf8 = 1 << 11;
 constexpr uint16_t kVersionDeflate = 20;              // 2.0: DEFLATE and folders
 constexpr uint16_t kVersionZip64 = 45;                // 4.5: ZIP64 extensions
 constexpr uint16_t kMadeByUnix = (3 << 8) | 30;       // Unix, 3.0
@@ -116,15 +109,28 @@ bool ZipWriter::append(const void* data, size_t size) {
   return true;
 }
 
+ZipWriter::Entry ZipWriter::make_entry(std::string_view name,
+                                       const std::optional<DosDateTime>& stamp) const {
+  Entry entry;
+  entry.name = std::string(name);
+  entry.header_offset = offset_;
+  entry.stamp = stamp.value_or(options_.stamp);
+  return entry;
+}
+
+uint16_t ZipWriter::name_flags(const std::string& name) const {
+  return options_.utf8_names || !is_ascii(name) ? kFlagUtf8 : 0;
+}
+
 bool ZipWriter::write_local_header(const Entry& entry) {
   if (entry.name.size() > kMax16) return fail("entry name too long: " + entry.name);
   Record r;
   r.u32(kLocalSignature);
   r.u16(entry.zip64_local ? kVersionZip64 : kVersionDeflate);
-  r.u16(is_ascii(entry.name) ? 0 : kFlagUtf8);
-  r.u16(entry.folder ? kMethodStored : kMethodDeflate);
-  r.u16(options_.stamp.time);
-  r.u16(options_.stamp.date);
+  r.u16(name_flags(entry.name));
+  r.u16(entry.method);
+  r.u16(entry.stamp.time);
+  r.u16(entry.stamp.date);
   r.u32(entry.crc32);
   if (entry.zip64_local) {
     r.u32(kMax32);
@@ -145,12 +151,11 @@ bool ZipWriter::write_local_header(const Entry& entry) {
   return append(r.data(), r.size());
 }
 
-bool ZipWriter::add_folder(std::string_view name) {
+bool ZipWriter::add_folder(std::string_view name, std::optional<DosDateTime> stamp) {
   if (streaming_) return fail("internal: entry added while another is streamed");
-  Entry entry;
-  entry.name = std::string(name);
+  Entry entry = make_entry(name, stamp);
   entry.folder = true;
-  entry.header_offset = offset_;
+  entry.method = kMethodStored;
   entry.zip64_local = options_.force_zip64;
   if (!write_local_header(entry)) return false;
   entries_.push_back(std::move(entry));
@@ -160,12 +165,10 @@ bool ZipWriter::add_folder(std::string_view name) {
 bool ZipWriter::add_deflated(std::string_view name, std::span<const uint8_t> deflated,
                              uint32_t crc32, uint64_t size) {
   if (streaming_) return fail("internal: entry added while another is streamed");
-  Entry entry;
-  entry.name = std::string(name);
+  Entry entry = make_entry(name, std::nullopt);
   entry.crc32 = crc32;
   entry.compressed = deflated.size();
   entry.size = size;
-  entry.header_offset = offset_;
   entry.zip64_local = options_.force_zip64 || size >= kMax32 || deflated.size() >= kMax32;
   if (!write_local_header(entry)) return false;
   if (!append(deflated.data(), deflated.size())) return false;
@@ -173,11 +176,10 @@ bool ZipWriter::add_deflated(std::string_view name, std::span<const uint8_t> def
   return true;
 }
 
-bool ZipWriter::begin_streamed(std::string_view name, uint64_t size_hint) {
+bool ZipWriter::begin_streamed(std::string_view name, uint64_t size_hint,
+                               std::optional<DosDateTime> stamp) {
   if (streaming_) return fail("internal: entry added while another is streamed");
-  Entry entry;
-  entry.name = std::string(name);
-  entry.header_offset = offset_;
+  Entry entry = make_entry(name, stamp);
   entry.zip64_local =
       options_.force_zip64 || size_hint >= kMax32 || deflate_bound(size_hint) >= kMax32;
   if (!write_local_header(entry)) return false;
@@ -192,8 +194,40 @@ bool ZipWriter::write_streamed(std::span<const uint8_t> deflated) {
   return append(deflated.data(), deflated.size());
 }
 
+bool ZipWriter::begin_raw(const RawEntry& raw) {
+  if (streaming_) return fail("internal: entry added while another is streamed");
+  if (raw.method != kMethodStored && raw.method != kMethodDeflate) {
+    return fail("internal: raw entry with compression method " + std::to_string(raw.method));
+  }
+  Entry entry = make_entry(raw.name, raw.stamp);
+  entry.method = raw.method;
+  entry.crc32 = raw.crc32;
+  entry.size = raw.size;
+  entry.compressed = raw.compressed;
+  entry.zip64_local = options_.force_zip64 || raw.size >= kMax32 || raw.compressed >= kMax32;
+  if (!write_local_header(entry)) return false;
+  entry.compressed = 0;  // counted again as the data comes
+  entries_.push_back(std::move(entry));
+  streaming_ = true;
+  raw_ = true;
+  expected_raw_ = raw.compressed;
+  return true;
+}
+
+bool ZipWriter::end_raw() {
+  if (!streaming_ || !raw_) return fail("internal: no raw entry");
+  streaming_ = false;
+  raw_ = false;
+  const Entry& entry = entries_.back();
+  if (entry.compressed != expected_raw_) {
+    return fail("entry " + entry.name + " got " + std::to_string(entry.compressed) +
+                " bytes of data, its header declares " + std::to_string(expected_raw_));
+  }
+  return true;
+}
+
 bool ZipWriter::end_streamed(uint32_t crc32, uint64_t size) {
-  if (!streaming_) return fail("internal: no streamed entry");
+  if (!streaming_ || raw_) return fail("internal: no streamed entry");
   streaming_ = false;
   Entry& entry = entries_.back();
   entry.crc32 = crc32;
@@ -233,6 +267,7 @@ bool ZipWriter::end_streamed(uint32_t crc32, uint64_t size) {
 
 bool ZipWriter::finish() {
   if (streaming_) return fail("internal: archive closed while an entry is streamed");
+  if (!error_.empty()) return false;
   const uint64_t central_start = offset_;
   for (const Entry& entry : entries_) {
     // A field moves to the ZIP64 extra field when its 32-bit slot cannot hold it; the slot
@@ -256,10 +291,10 @@ bool ZipWriter::finish() {
     const bool needs45 = zip64 || entry.zip64_local;
     r.u16(needs45 ? kMadeByUnixZip64 : kMadeByUnix);
     r.u16(needs45 ? kVersionZip64 : kVersionDeflate);
-    r.u16(is_ascii(entry.name) ? 0 : kFlagUtf8);
-    r.u16(entry.folder ? kMethodStored : kMethodDeflate);
-    r.u16(options_.stamp.time);
-    r.u16(options_.stamp.date);
+    r.u16(name_flags(entry.name));
+    r.u16(entry.method);
+    r.u16(entry.stamp.time);
+    r.u16(entry.stamp.date);
     r.u32(entry.crc32);
     r.u32(big_compressed ? kMax32 : entry.compressed);
     r.u32(big_size ? kMax32 : entry.size);

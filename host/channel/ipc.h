@@ -22,6 +22,9 @@ struct CommandContext {
   bool trusted = false;
   // Presents and focuses the main window; empty when there is none.
   std::function<void()> bring_to_front;
+  // Sends an event to the page (progress of long jobs), from any thread; empty when no page
+  // listens (the command line).
+  std::function<void(const std::string& event, const nlohmann::json& payload)> emit_event;
 };
 
 // Fields left out of a braced initialiser take their defaults: no body, an unknown caller.

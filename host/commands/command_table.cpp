@@ -3,14 +3,17 @@
 #include <optional>
 
 #include "archive/archive.h"
-#include "archive/report.h"
+#include "archive/copy.h"
+#include "archive/extract.h"
 #include "base/config.h"
 #include "channel/args.h"
+#include "commands/acted_on.h"
+#include "commands/import_commands.h"
 #include "commands/path_policy.h"
+#include "commands/progress_events.h"
 #include "commands/show_folder.h"
 #include "commands/versions.h"
 #include "identity/device_id.h"
-#include "io/paths.h"
 #include "session/session.h"
 
 namespace stowmark::commands {
@@ -24,21 +27,6 @@ using channel::IpcResponse;
 using channel::RunOn;
 
 namespace {
-
-// The path a command acts on. The page's paths go through their check in path_policy.h, and
-// the command then uses the normalised path that was judged; the command line's are the
-// user's own and used as given. A NUL byte is refused either way: the system calls would stop
-// at it and act on a shorter path than the one named.
-template <typename Check>
-std::optional<fs::path> acted_on(const CommandContext& context, const std::string& path,
-                                 Check check) {
-  if (!context.trusted) return check(context.app_data_dir, path);
-  if (io::holds_nul(path)) {
-    archive::print_err("Refused: a path holds a NUL byte");
-    return std::nullopt;
-  }
-  return fs::path(path);
-}
 
 // The archive target's check in the shape of the others: the data folder plays no part.
 std::optional<fs::path> save_dialog_target(const fs::path&, const fs::path& path) {
@@ -106,7 +94,12 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
       !checked_deletion(context.app_data_dir, *archive)) {
     options.delete_file = false;
   }
-  return IpcResponse::json(archive::decompress_zip(*archive, *destination, options));
+  ProgressEvents events(context.emit_event, "extract", target);
+  archive::ExtractSettings settings;
+  settings.progress = events.callback();
+  const bool extracted = archive::extract_archive(*archive, *destination, options, settings);
+  events.finish(extracted);
+  return IpcResponse::json(extracted);
 }
 
 IpcResponse copy_folder_command(const IpcRequest& request) {
@@ -122,7 +115,12 @@ IpcResponse copy_folder_command(const IpcRequest& request) {
   const auto from = acted_on(context, source, checked_source);
   const auto to = from ? acted_on(context, target, checked_destination) : std::nullopt;
   if (!to) return IpcResponse::json(false);
-  return IpcResponse::json(archive::copy_folder(*from, *to, options));
+  ProgressEvents events(context.emit_event, "copy", target);
+  archive::CopySettings settings;
+  settings.progress = events.callback();
+  const bool copied = archive::copy_tree(*from, *to, options, settings);
+  events.finish(copied);
+  return IpcResponse::json(copied);
 }
 
 IpcResponse bring_to_front_command(const IpcRequest& request) {
@@ -149,6 +147,10 @@ void register_commands(channel::CommandTable& table) {
   add("decompress_addon_zip_file", RunOn::Worker, true,
       [](const IpcRequest& request) { return decompress_command(true, request); });
   add("bring_to_front", RunOn::MainThread, false, bring_to_front_command);
+  // The import's reads and pack archives: heavy, but independent of every other job.
+  add("list_archive_entries", RunOn::Worker, false, list_archive_entries_command);
+  add("read_archive_entry", RunOn::Worker, false, read_archive_entry_command);
+  add("write_pack_archive", RunOn::Worker, false, write_pack_archive_command);
 }
 
 const channel::CommandTable& command_table() {

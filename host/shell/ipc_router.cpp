@@ -5,6 +5,7 @@
 #include "base/data_folder.h"
 #include "runtime/worker_pool.h"
 #include "shell/app_shell.h"
+#include "shell/events.h"
 
 namespace stowmark::shell {
 namespace {
@@ -22,6 +23,7 @@ CommandContext page_context() {
       gtk_widget_grab_focus(GTK_WIDGET(window));
     }
   };
+  context.emit_event = emit_event;
   return context;
 }
 

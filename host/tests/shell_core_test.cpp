@@ -90,7 +90,7 @@ TEST(ArgDecoding, StringListsRejectNonStringItems) {
             std::string::npos);
 }
 
-TEST(CommandTable, HasTheNineCommandsAndRejectsBadArguments) {
+TEST(CommandTable, HasTheHostCommandsAndRejectsBadArguments) {
   // Async commands run in parallel on the workers; sync ones one at a time there, so the
   // window keeps drawing; bring_to_front on the main thread.
   struct Expected {
@@ -108,6 +108,9 @@ TEST(CommandTable, HasTheNineCommandsAndRejectsBadArguments) {
       {"copy_folder_command", RunOn::Worker, true},
       {"decompress_addon_zip_file", RunOn::Worker, true},
       {"bring_to_front", RunOn::MainThread, false},
+      {"list_archive_entries", RunOn::Worker, false},
+      {"read_archive_entry", RunOn::Worker, false},
+      {"write_pack_archive", RunOn::Worker, false},
   };
   const CommandTable& table = stowmark::commands::command_table();
   ASSERT_EQ(table.names().size(), commands.size());

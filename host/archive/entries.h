@@ -1,0 +1,72 @@
+// An archive's entries as the page sees them during import: their names (decoded exactly as
+// extraction decodes them, by the same ZipReader), and the bytes of one entry on request, so
+// that the page never holds an archive.
+//
+// For a ZIP archive the ZipReader's entries are paired with the records of our own directory
+// reader (raw_zip.h), which knows the order of the central directory and where each entry's
+// compressed bytes lie. libarchive hands out the entries in the order of their local headers,
+// dropping a record that shares its header with an earlier one; the pairing follows that rule
+// and is checked entry by entry (sizes, and names when they are plain ASCII). When the two
+// readers disagree, the pairing is dropped: the entries are then in the reader's order and
+// carry no raw record, which only costs the raw copy (pack_archive.h recompresses instead).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/raw_zip.h"
+#include "archive/zip_reader.h"
+#include "base/result.h"
+
+namespace stowmark::archive {
+
+struct ArchiveEntry {
+  std::string name;  // UTF-8, "/" separators, folders with a trailing "/"
+  bool folder = false;
+  bool symlink = false;
+  int64_t size = -1;        // uncompressed, when known
+  int64_t mtime = 0;        // seconds since the Unix epoch, 0 when unknown
+  size_t reader_index = 0;  // the ZipReader's index of the entry
+  // ZIP: the entry's central directory record and where its compressed bytes start.
+  std::optional<RawZipRecord> raw;
+  uint64_t data_offset = 0;
+};
+
+struct ArchiveListing {
+  ZipReader::Format format = ZipReader::Format::kZip;
+  // Central directory order when every entry was paired, else the reader's order. Entries
+  // whose header cannot be read are left out.
+  std::vector<ArchiveEntry> entries;
+  bool paired = false;
+};
+
+// Lists the archive at `path` (ZIP, RAR or 7z). Fails when it cannot be opened or read.
+Result<ArchiveListing> list_archive(const std::filesystem::path& path);
+
+// The largest entry read_archive_entry hands out: the page asks for manifests, texts and
+// images, never for a world's data.
+constexpr uint64_t kEntryReadLimit = uint64_t{64} << 20;
+
+// The uncompressed bytes of the entry named `name` (the last one of that name, as extraction
+// keeps the last). Fails with a text containing "not found" when there is no such entry, when
+// the entry is larger than `limit` bytes (the message names the limit), and when its data
+// cannot be read or fails its CRC check.
+Result<std::vector<uint8_t>> read_archive_entry(const std::filesystem::path& path,
+                                                std::string_view name,
+                                                uint64_t limit = kEntryReadLimit);
+
+// Shared by the listing and the fuzz target: pairs the reader's entries (in its order, with
+// their reader_index set) with the directory's records. True, with each entry's raw record
+// and data offset set and the entries put in directory order, when every entry found its
+// record; false, with the entries untouched, otherwise.
+bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
+                         const std::vector<RawZipRecord>& records);
+
+// "12 MiB" and the like, for messages.
+std::string describe_size(uint64_t bytes);
+
+}  // namespace stowmark::archive

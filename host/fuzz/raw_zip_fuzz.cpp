@@ -1,0 +1,84 @@
+// Fuzz target over our own ZIP record reader (raw_zip.h) and what is built on it: the end
+// records, the central directory and the local headers; the pairing of its records with the
+// ZipReader's entries (entries.h); and the names an entry takes in a pack archive.
+//
+// Invariants: every data range a local header yields lies inside the input; paired entries
+// come in strictly increasing directory order with their data inside the input; a name taken
+// into a pack archive is safe to join below a folder and is the end of the entry's name.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "archive/entries.h"
+#include "archive/names.h"
+#include "archive/pack_archive.h"
+#include "archive/raw_zip.h"
+#include "archive/zip_reader.h"
+
+namespace {
+
+namespace zip = stowmark::archive;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void check_pack_name(const std::string& name, const char* pack_path) {
+  const auto taken = zip::pack_entry_name(name, pack_path, {"db/", ""});
+  if (!taken) return;
+  require(!taken->empty());
+  require(zip::is_safe_relative_name(*taken));
+  require(taken->find('\\') == std::string::npos);
+  require(taken->find("db/") == std::string::npos);
+  require(name.ends_with(*taken));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zip::MemoryByteSource source(data, size);
+  auto records = zip::read_central_directory(source);
+  if (records.ok()) {
+    size_t checked = 0;
+    for (const auto& record : records.value()) {
+      if (++checked > 4096) break;
+      auto local = zip::read_local_header(source, record);
+      if (!local.ok()) continue;
+      require(local.value().data_offset <= size);
+      require(record.compressed_size <= size - local.value().data_offset);
+    }
+  }
+
+  std::string error;
+  auto reader = zip::ZipReader::open_memory(data, size, error);
+  if (!reader) return 0;
+  std::vector<zip::ArchiveEntry> entries;
+  zip::ZipEntryInfo info;
+  for (int steps = 0; steps < 256; ++steps) {
+    const auto step = reader->next(info);
+    if (step == zip::ZipReader::Next::kEnd || step == zip::ZipReader::Next::kFatal) break;
+    if (step == zip::ZipReader::Next::kUnreadable) continue;
+    zip::ArchiveEntry entry;
+    entry.name = info.name;
+    entry.folder = info.folder;
+    entry.symlink = info.symlink;
+    entry.size = info.size;
+    entry.reader_index = info.index;
+    entries.push_back(std::move(entry));
+    check_pack_name(info.name, "");
+    check_pack_name(info.name, "BP");
+  }
+  if (records.ok() && zip::pair_with_directory(entries, source, records.value())) {
+    size_t previous = 0;
+    bool first = true;
+    for (const auto& entry : entries) {
+      require(entry.raw.has_value());
+      require(first || entry.raw->index > previous);
+      first = false;
+      previous = entry.raw->index;
+      require(entry.data_offset <= size && entry.raw->compressed_size <= size - entry.data_offset);
+    }
+  }
+  return 0;
+}
