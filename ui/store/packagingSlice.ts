@@ -51,6 +51,10 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
     // A flag left from an earlier run would hide this run's success.
     set({ packagingError: false });
     try {
+      // Edits still waiting for their save reach the disk before the run starts.
+      await get()
+        .flushSave()
+        .catch((err: unknown) => get().addWarn("[packaging] [packageProject] → Couldn't save the project first | ", err));
       const io = shellPackagingIO({
         text: get().t,
         events: {

@@ -8,6 +8,7 @@ import { writeFileAtomic } from "../services/atomicWrite";
 import { projectFilePath, projectFolder } from "../services/dataPaths";
 import { removeProjectFolder } from "./editing/folders";
 import { toJson } from "../services/jsonFiles";
+import { createSaveActions, type SaveActions } from "./projectSaves";
 import { homeSidebarSteps, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
 import { updateProject } from "./updateProject";
@@ -19,7 +20,7 @@ export interface LegacySidebarSteps {
   color: string;
 }
 
-export interface ProjectSlice {
+export interface ProjectSlice extends SaveActions {
   project: Project | null;
   importedOrEditedProject: boolean;
   steps: number[];
@@ -36,6 +37,7 @@ export interface ProjectSlice {
 const RULE = "-".repeat(50);
 
 export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
+  ...createSaveActions(get),
   project: null,
   importedOrEditedProject: false,
   steps: [0],

@@ -1,5 +1,6 @@
 // The shell around every page, outermost first: theme, tooltips, dialogs; then the window bar,
-// the page inside tips, steps, error catching and the start-up gate; and the toasts.
+// the page inside tips, steps, error catching and the start-up gate; the update flow, the save
+// flushes and the toasts.
 import * as Tooltip from "@radix-ui/react-tooltip";
 import type { ReactNode } from "react";
 import { StepsProvider } from "../editor/StepsProvider";
@@ -10,10 +11,16 @@ import { StartupGate } from "./StartupGate";
 import { ThemeProvider } from "./theme";
 import { TipsProvider } from "./tips";
 import { Toasts } from "./Toasts";
+import { useSaveFlushes } from "./useSaveFlushes";
 import { useUpdateFlow } from "./useUpdateFlow";
 
 function UpdateFlow() {
   useUpdateFlow();
+  return null;
+}
+
+function SaveFlushes() {
+  useSaveFlushes();
   return null;
 }
 
@@ -35,6 +42,7 @@ export function RootLayout({ children }: { children: ReactNode }) {
             </TipsProvider>
           </div>
           <UpdateFlow />
+          <SaveFlushes />
           <Toasts />
         </ModalProvider>
       </Tooltip.Provider>

@@ -37,7 +37,9 @@ export async function closeRequest(): Promise<void> {
   });
   if (!confirmed) return;
   try {
-    await store().saveAllData();
+    // One last save of everything, after any save under way; a scheduled one is served by it.
+    store().scheduleSave();
+    await store().flushSave();
   } catch (err) {
     store().addError("[windowBar] [closeRequest] → Couldn't save before closing | ", err);
   }

@@ -132,6 +132,8 @@ function anyKind(analysis: PackAnalysis): boolean {
 export function createImportActions(set: Set, get: Get) {
   // The pack archive files of the import that is running (null outside importPack).
   let packArchives: PackArchives | null = null;
+  // The files of the folder analysed last, so the readers do not list it again.
+  let analysedFolder: { path: string; files: readonly string[] } | null = null;
 
   /** The source the readers of a running import read from. */
   async function readSource(analysis: PackAnalysis): Promise<ImportReadSource | null> {
@@ -139,7 +141,8 @@ export function createImportActions(set: Set, get: Get) {
     if (archive) return archiveSource(archive, packArchives);
     if (analysis.isFolder) {
       const folder = analysis.fileOrFolderPath;
-      return folderSource(folder, await readDirRecursiveFiles(folder));
+      if (analysedFolder?.path !== folder) analysedFolder = { path: folder, files: await readDirRecursiveFiles(folder) };
+      return folderSource(folder, analysedFolder.files);
     }
     return null;
   }
@@ -325,6 +328,7 @@ export function createImportActions(set: Set, get: Get) {
       if (source.isFolder) {
         chosenPath = source.folderPath;
         paths = folderEntryPaths(source.folder);
+        analysedFolder = { path: chosenPath, files: paths };
         readFrom = folderSource(chosenPath, paths);
         defaultPackName = folderDefaultPackName(chosenPath);
       } else {
