@@ -137,13 +137,16 @@ describe("a submission", () => {
     expect(a.skinPackPaths.textFiles).toEqual(["Content/skin_pack/texts/Pack/en_US.lang"]);
   });
 
-  // An entry under "Content/" seen before any pack or world makes the source a texture pack.
+  // The kind is judged once every entry is known: the order of the listing does not matter
+  // (archives this app writes list the "Content/" folder entry first).
   it.each([
-    [["Content/world_template/manifest.json", "Content/world_template/db/CURRENT"], false],
-    [["Content/world_template/db/CURRENT", "Content/world_template/manifest.json"], true],
-  ])("%j is a texture pack too: %s", async (paths, texture) => {
+    ["a world, manifest first", ["Content/world_template/manifest.json", "Content/world_template/db/CURRENT"], false],
+    ["a world, folder entries first", ["Content/", "Content/world_template/db/CURRENT", "Content/world_template/manifest.json"], false],
+    ["a skin pack, folder entries first", ["Content/", "Content/skin_pack/", "Content/skin_pack/manifest.json"], false],
+    ["loose content only", ["Content/", "Content/world_template/db/CURRENT"], true],
+  ])("%s is a texture pack too: %s", async (_, paths, texture) => {
     const { packAnalysis: a } = await analyze(paths, { "Content/world_template/manifest.json": MANIFESTS.world });
-    expect(a.isWorldPack).toBe(true);
+    expect(a.isWorldPack).toBe(paths.includes("Content/world_template/manifest.json"));
     expect(a.isTexturePack).toBe(texture);
     expect(a.pathToReplace).toBeNull();
   });

@@ -328,6 +328,7 @@ export async function secondPass(
     A.behaviorPack.packIcon = artAt(path);
   };
 
+  let sawOtherContent = false;
   for (const n of paths) {
     if (A.pathToReplace === null) A.pathToReplace = topFolderPrefix(n);
     const o = withoutPrefix(n, A.pathToReplace);
@@ -363,6 +364,20 @@ export async function secondPass(
 
     if (I.hasWorldFiles) await worldExportEntry(n, o);
     else await packOrAddonEntry(n, o);
+  }
+
+  // The kind of a submission follows from everything it holds, not from the entries listed
+  // before its other content: judged entry by entry, a world or skin pack whose "Content/"
+  // folder entry comes before its manifest (as in every archive this app writes) would pass for
+  // a texture pack. Two packs without a world make an add-on; content that is no pack, world
+  // or skin pack is taken as a texture pack.
+  if (sawOtherContent) {
+    const worldKind = A.isAddonPack || A.isWorldPack || A.isDynamicWorldPack;
+    if (A.hasBehaviorPack && A.hasResourcePack && !worldKind) A.isAddonPack = true;
+    if (!worldKind && !A.hasBehaviorPack && !A.hasResourcePack && !A.isSkinPack) {
+      A.isResourcePack = true;
+      A.isTexturePack = true;
+    }
   }
 
   if (!I.hasContent && I.hasWorldFiles) {
@@ -417,12 +432,8 @@ export async function secondPass(
       return;
     }
 
-    const worldKind = A.isAddonPack || A.isWorldPack || A.isDynamicWorldPack;
-    if (A.hasBehaviorPack && A.hasResourcePack && !worldKind) A.isAddonPack = true;
-    if (!worldKind && !A.hasBehaviorPack && !A.hasResourcePack) {
-      A.isResourcePack = true;
-      A.isTexturePack = true;
-    }
+    // What kind the submission is can only be told once every entry is known (see below).
+    sawOtherContent = true;
 
     if (o.includes("Content/skin_pack/skins.json") && A.skinPackPaths.skins_json === "") A.skinPackPaths.skins_json = o;
     if (o.includes("Content/skin_pack/") && o.endsWith(".png")) A.skinPackPaths.skinFiles.push(o);

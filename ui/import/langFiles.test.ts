@@ -99,4 +99,16 @@ describe("readTextFiles", () => {
     expect(await readTextFiles(new MemorySource({}), notAList, { pathToReplace: null })).toEqual([]);
     expect(error).toHaveBeenCalledWith("[ERROR] [importer] [readTextFiles] → Error reading text files", expect.any(TypeError));
   });
+
+  it("orders the texts as the pack's languages.json lists them, whatever the listing order", async () => {
+    const source = new MemorySource({
+      "texts/es_ES.lang": "pack.name=Hola",
+      "texts/fr_FR.lang": "pack.name=Salut",
+      "texts/en_US.lang": "pack.name=Hello",
+      "texts/languages.json": '["en_US", "es_ES"]',
+    });
+    const paths = ["texts/es_ES.lang", "texts/fr_FR.lang", "texts/en_US.lang"];
+    const texts = await readTextFiles(source, paths, { pathToReplace: null, languagesJson: "texts/languages.json" });
+    expect(texts.map((text) => text.packTextLanguage)).toEqual(["en_US.lang", "es_ES.lang", "fr_FR.lang"]);
+  });
 });

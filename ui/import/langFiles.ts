@@ -59,6 +59,36 @@ export interface ReadTextFilesOptions extends LangParseOptions {
   pathToReplace: string | null;
   /** Behavior and resource pack readers log each read from a folder. */
   logFolderReads?: boolean;
+  /** The pack's "texts/languages.json": its order of languages orders the texts. */
+  languagesJson?: string;
+}
+
+/** The language codes a "languages.json" lists, in its order; none when it is missing or unreadable. */
+async function listedLanguages(source: ImportReadSource, path: string | undefined, pathToReplace: string | null) {
+  if (!path) return [];
+  try {
+    const text = await readEntryText(source, entryPathFor(source, path, pathToReplace));
+    const parsed: unknown = text === null ? [] : JSON.parse(text);
+    return Array.isArray(parsed) ? parsed.filter((code): code is string => typeof code === "string") : [];
+  } catch {
+    return [];
+  }
+}
+
+/**
+ * The texts in the order the pack's languages.json lists their languages (the first one names
+ * the skins of a skin pack); unlisted languages follow in listing order. The order of the files
+ * in an archive or folder is no order the pack chose.
+ */
+function inListedOrder(texts: PackText[], languages: readonly string[]): PackText[] {
+  const rank = (text: PackText) => {
+    const index = languages.indexOf(text.packTextLanguage.replace(/\.lang$/, ""));
+    return index < 0 ? languages.length : index;
+  };
+  return texts
+    .map((text, position) => ({ text, position }))
+    .sort((a, b) => rank(a.text) - rank(b.text) || a.position - b.position)
+    .map(({ text }) => text);
 }
 
 /**
@@ -86,7 +116,7 @@ export async function readTextFiles(
       if (text === null) continue;
       texts.push(packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options)));
     }
-    return texts;
+    return inListedOrder(texts, await listedLanguages(source, options.languagesJson, options.pathToReplace));
   } catch (err) {
     void logError("[ERROR] [importer] [readTextFiles] → Error reading text files", err);
     return [];

@@ -74,6 +74,7 @@ interface PackReading {
   source: ImportReadSource;
   manifestPath: string;
   textFiles: readonly string[];
+  languagesJson: string;
   packPath: string;
   pathToReplace: string | null;
   kind: ManifestKind;
@@ -101,6 +102,7 @@ async function readPack(reading: PackReading): Promise<PackContent> {
     reading.uuids,
   );
   const texts = await readTextFiles(source, reading.textFiles, {
+    languagesJson: reading.languagesJson,
     pathToReplace,
     logFolderReads: reading.logFolderReads,
   });
@@ -135,6 +137,7 @@ const analysedPackReading = (
   source,
   manifestPath: paths.manifest,
   textFiles: paths.textFiles,
+  languagesJson: paths.langJson,
   packPath: paths.path,
   pathToReplace,
   kind,
@@ -182,6 +185,7 @@ const worldReading = (
   source,
   manifestPath: paths.manifest,
   textFiles: paths.textFiles,
+  languagesJson: paths.textJson,
   packPath: paths.path,
   pathToReplace,
   kind: dynamic ? "dynamicWorld" : "world",
@@ -258,7 +262,11 @@ export function importSkinPack(
     const manifest = await readManifest(source, manifestPath, "skinPack", options.uuids ?? getUUIDs);
     const skinsJSON = await readSkinsJson(source, restored(source, paths.skins_json, pathToReplace));
     if (skinsJSON.skins.length === 0) throw new Error("No skins found in pack");
-    const texts = await readTextFiles(source, paths.textFiles, { pathToReplace, skinPack: true });
+    const texts = await readTextFiles(source, paths.textFiles, {
+      pathToReplace,
+      skinPack: true,
+      languagesJson: paths.text_json,
+    });
     return {
       manifest,
       skinsJSON,

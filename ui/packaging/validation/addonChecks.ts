@@ -1,9 +1,9 @@
 // Whether an add-on's behavior and resource packs can be packaged.
-import { ImportType } from "../../model/enums";
 import type { CheckResult } from "../../model/results";
 import type { AddonContainer, PackRecord } from "../../model/types";
 import { hasPlainLangFileName } from "../packFormats";
 import type { PackLabel } from "./mapChecks";
+import { lacksImportedFiles } from "../../model/packRecords";
 
 /**
  * Judged by the first text, not the default language one. A pack without a text list is
@@ -14,7 +14,7 @@ function checkAddonRecord(record: PackRecord | undefined, type: PackLabel): Chec
   const first = record.texts[0];
   if (!first || first.packName === "") return { success: false, message: "pack.errors.mapPackNeedsName", type };
   if (first.packDescription === "") return { success: false, message: "pack.errors.mapPackNeedsDescription", type };
-  if (record.file === null && record.importType === ImportType.FILE) {
+  if (lacksImportedFiles(record)) {
     return { success: false, message: "pack.errors.mapPackNeedsFile", type };
   }
   if (!record.texts.every(hasPlainLangFileName)) return { success: false, message: "pack.errors.textLanguageNotAFileName", type };

@@ -2,8 +2,8 @@
 import type { CheckResult } from "../../model/results";
 import { getDefaultLangIndex } from "../../model/texts";
 import type { PackRecord, WorldContainer } from "../../model/types";
-import { ImportType } from "../../model/enums";
 import { hasPlainLangFileName } from "../packFormats";
+import { lacksImportedFiles } from "../../model/packRecords";
 
 export type PackLabel = "bw.worldPack" | "bw.rp" | "bw.bp";
 
@@ -20,7 +20,7 @@ export function checkPackRecord(record: PackRecord | null | undefined, type: Pac
   const text = record.texts[getDefaultLangIndex(record.texts)];
   if (!text || text.packName === "") return fail("pack.errors.mapPackNeedsName", type);
   if (text.packDescription === "") return fail("pack.errors.mapPackNeedsDescription", type);
-  if (record.file === null && record.importType === ImportType.FILE) return fail("pack.errors.mapPackNeedsFile", type);
+  if (lacksImportedFiles(record)) return fail("pack.errors.mapPackNeedsFile", type);
   if (!record.texts.every(hasPlainLangFileName)) return fail("pack.errors.textLanguageNotAFileName", type);
   return { success: true };
 }

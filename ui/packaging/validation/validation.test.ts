@@ -186,6 +186,12 @@ describe("checkMapFilesAndForms", () => {
     ],
     ["a folder import needs no file", world(record([text("en_US.lang")], { importType: ImportType.FOLDER })), undefined, undefined],
     [
+      "an archive import whose pack archive is stored",
+      world(record([text("en_US.lang")], { importType: ImportType.FILE, packArchivePath: "/data/Projects/p/packs/world.zip" })),
+      undefined,
+      undefined,
+    ],
+    [
       "the resource pack before the behavior pack",
       world(record([text("en_US.lang")]), { behaviorPack: record([]), resourcePack: record(undefined) }),
       "pack.errors.needsATextFile",

@@ -13,8 +13,11 @@ import type { Reporter } from "./report";
  * their manifests, not their folders, so a name that is no plain segment is made one. A pack
  * without a name is written into the parent folder itself.
  */
-export const packFolderName = (record: Pick<PackRecord, "folderName"> | undefined): string =>
-  record?.folderName ? toPlainSegment(record.folderName, "Default_Pack") : "";
+export const packFolderName = (record: Pick<PackRecord, "folderName"> | undefined): string => {
+  // An import records an add-on's pack folder with a trailing "/" ("MyBP/"): the same folder.
+  const name = record?.folderName?.replace(/\/+$/, "") ?? "";
+  return name ? toPlainSegment(name, "Default_Pack") : "";
+};
 
 export interface ArchiveLines {
   saveStart: string;

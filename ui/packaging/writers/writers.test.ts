@@ -478,6 +478,10 @@ describe("names from the user, an import or a stored project", () => {
     await packageAddonPack(context(addonWithPackFolders(".."), { icons: addonIcons, force: true }));
     expect(backend.has(`${OUT}/Content/behavior_packs/Default_Pack/manifest.json`)).toBe(true);
     expect(backend.has(`${OUT}/Content/manifest.json`)).toBe(false);
+    // An imported add-on names its folders with a trailing "/": the same folders.
+    await packageAddonPack(context(addonWithPackFolders("MyPack/"), { icons: addonIcons, force: true }));
+    expect(backend.has(`${OUT}/Content/behavior_packs/MyPack/manifest.json`)).toBe(true);
+    expect(backend.has(`${OUT}/Content/behavior_packs/MyPack_`)).toBe(false);
   });
 });
 

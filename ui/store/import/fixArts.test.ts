@@ -10,7 +10,8 @@ import { useAppStore } from "../appStore";
 import { bareProject, formatOf, PROJECT_ID } from "../art/testFixtures";
 import type { ImportFlags } from "../importState";
 import { DATA, freshStore, templateSkins, templateWorld } from "../storeTestKit";
-import { fixArts } from "./fixArts";
+import { alignSkinTranslations, fixArts } from "./fixArts";
+import { langContent, skinsJson } from "../../packaging/packFormats";
 
 vi.mock("../../services/logger");
 vi.mock("../../services/analytics", () => ({ trackAnalytic: vi.fn(async () => undefined) }));
@@ -304,5 +305,20 @@ describe("fixArts skins", () => {
       `[skin] [fixArts] → importing bad TEXTURE ${SKINS}/${texture} Skin Name bad`,
       "[skin] [fixArts] → Error importing skin",
     ]);
+  });
+});
+
+describe("imported skins' texts", () => {
+  it("name each skin by the key skins.json is written with, keeping each language's text", () => {
+    const alpha = { name: "Alpha Hat", file_name: "a.png", file_path: "/a.png", url_blob_path: "blob:a", price: "free", model: "default" } as const;
+    const texts = [
+      { packTextLanguage: "en_US.lang", packName: "P", packDescription: "", translations: [{ key: "skin.P.A", value: "Alpha Hat" }] },
+      { packTextLanguage: "es_ES.lang", packName: "P", packDescription: "", translations: [{ key: "skin.P.A", value: "Sombrero Alfa" }] },
+    ];
+    const aligned = alignSkinTranslations(texts, [alpha], new Map([[alpha, "skin.P.A"]]));
+    const written = JSON.parse(skinsJson([alpha], "P")) as { skins: Array<{ localization_name: string }> };
+    const key = written.skins[0]!.localization_name;
+    expect(langContent("skin", aligned[0]!, "P")).toContain(`skin.P.${key}=Alpha Hat`);
+    expect(langContent("skin", aligned[1]!, "P")).toContain(`skin.P.${key}=Sombrero Alfa`);
   });
 });

@@ -22,6 +22,7 @@ import { allArtEntries, replaceEntries, type ArtListType, type SingleArtKey } fr
 import { isStrictlyInside, PathOutsideError } from "../../model/safePaths";
 import type {
   ArtEntry,
+  PackText,
   Project,
   ProjectArts,
   ProjectPaths,
@@ -31,7 +32,7 @@ import type {
   SkinsJsonSkin,
 } from "../../model/types";
 import { convertPsdToJpeg, convertToJpg, convertToPng, loadImage, psdNameToJpeg } from "../../packaging/images";
-import { detectSkinType, getSkinDefaultName } from "../../packaging/skins";
+import { detectSkinType, formatLocalizationSkinName, getSkinDefaultName } from "../../packaging/skins";
 import { convertFileSrc } from "../../shell/core";
 import { exists, mkdir } from "../../shell/fs";
 import { join } from "../../shell/path";
@@ -247,6 +248,8 @@ async function loadSkin(get: StoreGet, path: string, record: SkinsJsonSkin, name
 
 interface SkinLoad {
   added: SkinEntry[];
+  /** The key each added skin had in the imported texts ("skin.<pack>.<localization name>"). */
+  importedKeys: Map<SkinEntry, string>;
   /** The list's first skin when loading ended, and the resolution of its texture. */
   first: SkinEntry | undefined;
   resolution: SkinResolution | null;
@@ -260,6 +263,7 @@ async function loadSkins(get: StoreGet, project: Project, outPath: string): Prom
   const { addError } = get();
   const list = [...pack.skinList];
   const added: SkinEntry[] = [];
+  const importedKeys = new Map<SkinEntry, string>();
   const folder = join(outPath, SKIN_FOLDER);
   for (const record of records) {
     const localizationName = record.localization_name;
@@ -277,6 +281,7 @@ async function loadSkins(get: StoreGet, project: Project, outPath: string): Prom
       const entry = await loadSkin(get, readPath, record, name);
       list.push(entry);
       added.push(entry);
+      importedKeys.set(entry, `skin.${pack.skinsJSON.localization_name}.${localizationName}`);
     } catch (err) {
       const shown = `${outPath}/${SKIN_FOLDER}/${String(texture)}`;
       addError(`[skin] [fixArts] → importing ${localizationName} TEXTURE ${shown} Skin Name ${name}`, err);
@@ -285,7 +290,28 @@ async function loadSkins(get: StoreGet, project: Project, outPath: string): Prom
   }
   const first = list[0];
   const resolution = first ? getSkinResolution(await bytesOf(first.file)) : null;
-  return { added, first, resolution };
+  return { added, first, resolution, importedKeys };
+}
+
+/**
+ * The texts with translation i naming skin i, as the skin editor keeps them: each added skin's
+ * translation is keyed by its display name (the key skins.json is written with) and keeps the
+ * text the imported language file gave it, else its name. Skins listed before keep theirs.
+ */
+export function alignSkinTranslations(
+  texts: readonly PackText[],
+  skinList: readonly SkinEntry[],
+  importedKeys: ReadonlyMap<SkinEntry, string>,
+): PackText[] {
+  return texts.map((text) => ({
+    ...text,
+    translations: skinList.map((skin, i) => {
+      const imported = importedKeys.get(skin);
+      if (imported === undefined && text.translations[i]) return text.translations[i];
+      const value = text.translations.find((entry) => entry.key === imported)?.value ?? skin.name;
+      return { key: formatLocalizationSkinName(skin.name), value: value.trim() };
+    }),
+  }));
 }
 
 /**
@@ -336,7 +362,8 @@ export async function fixArts(get: StoreGet, set: StoreSet): Promise<void> {
     if (skins && current.skinPack) {
       const skinList = [...current.skinPack.skinList, ...skins.added];
       const skinResolution = skinList[0] === skins.first ? skins.resolution : current.skinPack.skinResolution;
-      next.skinPack = { ...current.skinPack, skinList, skinResolution };
+      const texts = skins.added.length > 0 ? alignSkinTranslations(current.skinPack.texts, skinList, skins.importedKeys) : current.skinPack.texts;
+      next.skinPack = { ...current.skinPack, skinList, skinResolution, texts };
     }
     return next;
   });
