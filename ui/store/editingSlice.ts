@@ -35,6 +35,8 @@ export interface EditingSlice {
    */
   updateManifestVersion(target: TextTarget, field: HeaderVersionField, version: readonly number[]): void;
   updateWorldPackProps(props: Partial<WorldContainer>): void;
+  /** As `updateWorldPackProps`, for the dynamic world's container. */
+  updateDynamicWorldPackProps(props: Partial<WorldContainer>): void;
   updateResourcePackProps(props: Partial<PackRecord>, holder: ResourcePackHolder): void;
   /** Only an add-on holds a behavior pack of its own. */
   updateBehaviorPackProps(props: Partial<PackRecord>, holder: "ADDON"): void;
@@ -221,6 +223,10 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
 
     updateWorldPackProps(props) {
       publish((project) => ({ ...project, worldPack: { ...project.worldPack, ...props } }));
+    },
+
+    updateDynamicWorldPackProps(props) {
+      publish((project) => ({ ...project, dynamicWorldPack: { ...project.dynamicWorldPack, ...props } }));
     },
 
     updateResourcePackProps(props, holder) {

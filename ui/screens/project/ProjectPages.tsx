@@ -1,5 +1,22 @@
-// The project pages shown inside the editor frame. Each page's own content arrives with its
-// screen; until then the route shows the frame alone.
+// The project pages shown inside the editor frame, by route name. A page whose screen has not
+// arrived yet shows the frame alone.
+import type { ComponentType } from "react";
+import { AddonPage } from "./AddonPage";
+import { TexturePackPage } from "./TexturePackPage";
+import { DynamicWorldPage, WorldPage } from "./WorldPage";
+
+const PAGES: Readonly<Record<string, ComponentType>> = {
+  world: WorldPage,
+  dynamic: DynamicWorldPage,
+  addon: AddonPage,
+  "texture-pack": TexturePackPage,
+};
+
 export function ProjectPage({ name }: { name: string }) {
-  return <section data-testid={`project-page-${name}`} className="min-h-[40vh]" />;
+  const Page = PAGES[name];
+  return (
+    <section data-testid={`project-page-${name}`} className="min-h-[40vh]">
+      {Page && <Page />}
+    </section>
+  );
 }
