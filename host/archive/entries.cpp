@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "io/unique_fd.h"
 
@@ -145,9 +148,134 @@ Result<ArchiveListing> list_archive(const fs::path& path) {
   return Result<ArchiveListing>::success(std::move(listing));
 }
 
+namespace {
+
+// The listing of the archive read last, kept while the file is unchanged: an import reads
+// dozens to thousands of entries (manifests, texts) of one archive, and listing a world of
+// 12,000 entries for each read would make the reads quadratic.
+struct ListingCache {
+  std::mutex mutex;
+  fs::path path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtime_ns = 0;
+  std::shared_ptr<const ArchiveListing> listing;
+};
+
+ListingCache& listing_cache() {
+  static ListingCache cache;
+  return cache;
+}
+
+int64_t mtime_ns_of(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The archive's listing, from the cache when the file is the one listed last and unchanged.
+}  // namespace
+
+Result<std::shared_ptr<const ArchiveListing>> list_archive_cached(const fs::path& path) {
+  using Listed = Result<std::shared_ptr<const ArchiveListing>>;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Listed::fail(cannot_read(path, std::strerror(errno)));
+  ListingCache& cache = listing_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (cache.listing && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+        cache.size == st.st_size && cache.mtime_ns == mtime_ns_of(st)) {
+      return Listed::success(cache.listing);
+    }
+  }
+  auto listed = list_archive(path);
+  if (!listed.ok()) return Listed::fail(listed.error());
+  auto listing = std::make_shared<const ArchiveListing>(std::move(listed).value());
+  std::lock_guard lock(cache.mutex);
+  cache.path = path;
+  cache.dev = st.st_dev;
+  cache.ino = st.st_ino;
+  cache.size = st.st_size;
+  cache.mtime_ns = mtime_ns_of(st);
+  cache.listing = listing;
+  return Listed::success(std::move(listing));
+}
+
+namespace {
+
+// Reads a stored or DEFLATE entry straight from where the directory says its data lies, and
+// checks its size and CRC. Nothing when the entry needs the general reader (other methods,
+// encryption, no directory record).
+std::optional<Result<std::vector<uint8_t>>> read_raw(const fs::path& path,
+                                                     const ArchiveEntry& entry,
+                                                     const std::string& entry_text) {
+  using Bytes = Result<std::vector<uint8_t>>;
+  if (!entry.raw || entry.raw->encrypted()) return std::nullopt;
+  const RawZipRecord& raw = *entry.raw;
+  if (raw.method != 0 && raw.method != 8) return std::nullopt;
+  io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    return Bytes::fail(cannot_read(path, std::strerror(errno)));
+  }
+  FdByteSource source(fd.get(), static_cast<uint64_t>(st.st_size));
+  if (raw.compressed_size > source.size() ||
+      entry.data_offset > source.size() - raw.compressed_size) {
+    return Bytes::fail(cannot_read(path, entry_text + " lies past the end of the file"));
+  }
+  std::vector<uint8_t> packed(static_cast<size_t>(raw.compressed_size));
+  if (!packed.empty() && !source.read_at(entry.data_offset, packed.data(), packed.size())) {
+    return Bytes::fail(cannot_read(path, std::strerror(errno)));
+  }
+  std::vector<uint8_t> bytes;
+  if (raw.method == 0) {
+    bytes = std::move(packed);
+  } else {
+    bytes.resize(static_cast<size_t>(raw.size));
+    z_stream stream{};
+    if (::inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+      return Bytes::fail("Cannot inflate " + entry_text);
+    stream.next_in = packed.data();
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = bytes.data();
+    stream.avail_out = static_cast<uInt>(bytes.size());
+    const int status = ::inflate(&stream, Z_FINISH);
+    const bool whole = status == Z_STREAM_END && stream.total_out == raw.size;
+    ::inflateEnd(&stream);
+    if (!whole) {
+      return Bytes::fail("Cannot read " + entry_text + " of " + path.string() +
+                         ": its data does not inflate to its declared size");
+    }
+  }
+  if (bytes.size() != raw.size ||
+      ::crc32_z(::crc32(0, nullptr, 0), bytes.data(), bytes.size()) != raw.crc32) {
+    return Bytes::fail("Cannot read " + entry_text + " of " + path.string() + ": CRC check failed");
+  }
+  return Bytes::success(std::move(bytes));
+}
+
+}  // namespace
+
 Result<std::vector<uint8_t>> read_archive_entry(const fs::path& path, std::string_view name,
                                                 uint64_t limit) {
   using Bytes = Result<std::vector<uint8_t>>;
+  const std::string entry_text = "Entry \"" + std::string(name) + "\"";
+  const std::string too_large =
+      entry_text + " is larger than the " + describe_size(limit) + " limit for reading one entry";
+  // Fast path: the cached listing names the entry and where its data lies.
+  auto listing = list_archive_cached(path);
+  if (!listing.ok()) return Bytes::fail(listing.error());
+  const auto& entries = listing.value()->entries;
+  const auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                 [&](const ArchiveEntry& entry) { return entry.name == name; });
+  if (last == entries.rend()) {
+    return Bytes::fail(entry_text + " not found in " + path.filename().string());
+  }
+  if (last->size >= 0 && static_cast<uint64_t>(last->size) > limit) return Bytes::fail(too_large);
+  if (last->folder) return Bytes::success({});
+  if (listing.value()->paired) {
+    if (auto direct = read_raw(path, *last, entry_text)) return std::move(*direct);
+  }
+
   // The last entry of that name, found by its headers alone.
   std::optional<ZipEntryInfo> wanted;
   {
@@ -163,10 +291,7 @@ Result<std::vector<uint8_t>> read_archive_entry(const fs::path& path, std::strin
       if (step == ZipReader::Next::kEntry && info.name == name) wanted = info;
     }
   }
-  const std::string entry_text = "Entry \"" + std::string(name) + "\"";
   if (!wanted) return Bytes::fail(entry_text + " not found in " + path.filename().string());
-  const std::string too_large =
-      entry_text + " is larger than the " + describe_size(limit) + " limit for reading one entry";
   if (wanted->size >= 0 && static_cast<uint64_t>(wanted->size) > limit) {
     return Bytes::fail(too_large);
   }

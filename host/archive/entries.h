@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ struct ArchiveListing {
 
 // Lists the archive at `path` (ZIP, RAR or 7z). Fails when it cannot be opened or read.
 Result<ArchiveListing> list_archive(const std::filesystem::path& path);
+
+// The same, kept for the archive listed last while its file is unchanged (same file, size and
+// modification time): the listing and the reads of one import share one walk of the archive.
+Result<std::shared_ptr<const ArchiveListing>> list_archive_cached(
+    const std::filesystem::path& path);
 
 // The largest entry read_archive_entry hands out: the page asks for manifests, texts and
 // images, never for a world's data.

@@ -56,10 +56,10 @@ IpcResponse list_archive_entries_command(const IpcRequest& request) {
   if (decoder.failed()) return IpcResponse::fail(decoder.error());
   const auto archive = acted_on(request.context, file_path, checked_source);
   if (!archive) return refused_source(file_path);
-  auto listing = archive::list_archive(*archive);
+  auto listing = archive::list_archive_cached(*archive);
   if (!listing.ok()) return IpcResponse::fail(listing.error());
   nlohmann::json names = nlohmann::json::array();
-  for (const auto& entry : listing.value().entries) names.push_back(entry.name);
+  for (const auto& entry : listing.value()->entries) names.push_back(entry.name);
   return IpcResponse::json(std::move(names));
 }
 

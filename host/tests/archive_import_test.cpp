@@ -265,6 +265,11 @@ TEST_F(ImportArchiveTest, ReadsOneEntry) {
   }
   EXPECT_TRUE(read_archive_entry(source(), "big.bin").ok()) << "under the default 64 MiB";
   EXPECT_NE(describe_size(kEntryReadLimit).find("64 MiB"), std::string::npos);
+
+  // The listing is kept between reads only while the archive is unchanged.
+  make({{"a/manifest.json", "{\"format_version\": 3, \"changed\": true}"}});
+  EXPECT_EQ(text("a/manifest.json"), "{\"format_version\": 3, \"changed\": true}");
+  EXPECT_FALSE(read("big.bin").ok());
 }
 
 TEST_F(ImportArchiveTest, StoredAndDeflatedEntriesAreCopiedAsTheyAre) {
