@@ -34,7 +34,7 @@ test-ui:
 test-e2e:
 	scripts/e2e.sh $(BUILD_DIR)/stowmark
 
-bench: deps
+bench: deps ui
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DSTOWMARK_BENCH=ON >/dev/null
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 	bench/run.sh $(BUILD_DIR)-bench

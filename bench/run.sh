@@ -5,6 +5,7 @@
 #   extract  stowmark extract  vs  unzip -q          goal: 1.5x faster
 #   copy     stowmark copy     vs  cp -r             goal: no slower than 1.1x cp
 #   memory   peak of pack <= largest file + 64 MiB
+#   import   the tree as a world, imported and packaged through the real app (bench/import.sh)
 # and checks every archive written with `unzip -t` and `zipinfo` (modes, one time stamp).
 # Prints the ratios; never fails on a time (only on a broken archive or a missing tool).
 #
@@ -141,6 +142,12 @@ echo "  time: ${c_ratio}x cp (goal <= 1.1: $(awk -v r="$c_ratio" 'BEGIN {print (
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$work/x-ours" "$work/x-unzip" "$work/c-ours" "$work/c-cp"
+
+# The same tree imported and packaged through the real app (its own table, in the same log).
+if ! "$here/import.sh" "$build"; then
+  echo "  the import benchmark FAILED"
+  problems=$((problems + 1))
+fi
 if [ "$problems" -ne 0 ]; then
   echo "$problems check(s) failed; details in $log"
   exit 1

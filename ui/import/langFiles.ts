@@ -95,14 +95,17 @@ function inListedOrder(texts: PackText[], languages: readonly string[]): PackTex
  * The texts of the analysed text file `paths`, in their order. A missing archive entry is
  * skipped silently, a file that fails to read is logged and skipped.
  */
+const PARALLEL_READS = 8;
+
 export async function readTextFiles(
   source: ImportReadSource,
   paths: readonly string[],
   options: ReadTextFilesOptions,
 ): Promise<PackText[]> {
   try {
-    const texts: PackText[] = [];
-    for (const analysedPath of paths) {
+    // The files are read a few at a time (the host serves them on its worker threads) and
+    // kept in the order of `paths`.
+    const readOne = async (analysedPath: string): Promise<PackText | null> => {
       let path = analysedPath;
       let text: string | null;
       try {
@@ -111,11 +114,15 @@ export async function readTextFiles(
         text = await readEntryText(source, path);
       } catch (err) {
         void logError("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, err);
-        continue;
+        return null;
       }
-      if (text === null) continue;
-      texts.push(packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options)));
+      return text === null ? null : packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options));
+    };
+    const read: Array<PackText | null> = [];
+    for (let start = 0; start < paths.length; start += PARALLEL_READS) {
+      read.push(...(await Promise.all(paths.slice(start, start + PARALLEL_READS).map(readOne))));
     }
+    const texts = read.filter((text): text is PackText => text !== null);
     return inListedOrder(texts, await listedLanguages(source, options.languagesJson, options.pathToReplace));
   } catch (err) {
     void logError("[ERROR] [importer] [readTextFiles] → Error reading text files", err);

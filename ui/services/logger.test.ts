@@ -148,6 +148,15 @@ describe("log lines", () => {
     expect(hostLog.map((r) => r.level)).toEqual([2, 3, 4, 5, 3]);
   });
 
+  it("writes the lines of a burst in a few appends, all of them, in order", async () => {
+    await Promise.all(Array.from({ length: 200 }, (_, i) => info(`line ${i}`)));
+    const today = `logs/${new Date().toISOString().slice(0, 10)}.log`;
+    expect(lines(today).map((l) => l.replace(/^\[[^\]]+\] /, ""))).toEqual(
+      Array.from({ length: 200 }, (_, i) => `[INFO] line ${i}`),
+    );
+    expect(host.callsOf("plugin:fs|write_text_file").length).toBeLessThan(5);
+  });
+
   it("drops a call while one with the same text is running", async () => {
     await Promise.all([info("same", 1), info("same", 2), debug("dbg", 1), debug("dbg", 2)]);
     expect(hostLog.map((r) => r.message)).toEqual(["same 1", "dbg 1", "dbg 2"]);

@@ -198,6 +198,38 @@ export function logLine(level: LogLevelName, now: number, formatted: string): st
 
 type WriteOutcome = "written" | "repeated" | "failed";
 
+// Lines logged while an append is under way go out together in the next append: an import
+// logs hundreds of lines, and one host write per line (with a check for the folder) made the
+// log the slowest part of it. Appends stay in order; each line's promise settles with its batch.
+interface Batch {
+  file: string;
+  lines: string[];
+  written: Promise<void>;
+}
+let waiting: Batch | null = null;
+let folderReady = false;
+
+function appendLine(file: string, line: string): Promise<void> {
+  if (waiting && waiting.file === file) {
+    waiting.lines.push(line);
+    return waiting.written;
+  }
+  const batch: Batch = { file, lines: [line], written: Promise.resolve() };
+  batch.written = appendQueue.then(async () => {
+    if (waiting === batch) waiting = null; // lines from now on form the next batch
+    if (!folderReady) {
+      if (!(await exists(LOG_FOLDER, LOG_FS))) await mkdir(LOG_FOLDER, { ...LOG_FS, recursive: true });
+      folderReady = true;
+    }
+    await appendTextFile(file, batch.lines.join(""), LOG_FS);
+  });
+  waiting = batch;
+  appendQueue = batch.written.catch(() => {
+    folderReady = false; // the folder may be gone: look again next time
+  });
+  return batch.written;
+}
+
 async function writeLine(
   level: LogLevelName,
   message: string,
@@ -206,13 +238,7 @@ async function writeLine(
 ): Promise<WriteOutcome> {
   const now = Date.now();
   if (!claimLine(`${level}-${message}-${valuesJson(values)}`, now)) return "repeated";
-  const line = logLine(level, now, formatted);
-  const file = logFileName(now);
-  const append = appendQueue.then(async () => {
-    if (!(await exists(LOG_FOLDER, LOG_FS))) await mkdir(LOG_FOLDER, { ...LOG_FS, recursive: true });
-    await appendTextFile(file, line, LOG_FS);
-  });
-  appendQueue = append.catch(() => undefined);
+  const append = appendLine(logFileName(now), logLine(level, now, formatted));
   try {
     await append;
     return "written";
@@ -394,5 +420,7 @@ export function resetLoggerState(): void {
   lastWritten.clear();
   busy.clear();
   appendQueue = Promise.resolve();
+  waiting = null;
+  folderReady = false;
   echoStarted = false;
 }
