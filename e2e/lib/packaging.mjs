@@ -30,6 +30,28 @@ export async function dialogWindow(timeoutMs = 20000) {
  * Opens the native save dialog with `path` proposed and accepts it. The host lets package_pack
  * write only a path a save dialog returned in this run, so this grants `path` for the run.
  */
+/**
+ * Types `path` into the GTK file chooser `id` and presses Return. A folder chooser opens on the
+ * recent files, where no folder can be chosen, so it goes to the home folder first; the location
+ * entry completes a folder's name with a selected "/", which Return would take, so that is
+ * deleted. Throws when the chooser closed meanwhile.
+ */
+export async function typeIntoChooser(id, path, { folder = false } = {}) {
+  const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(300);
+  if (folder) {
+    key("alt+Home");
+    await sleep(500);
+  }
+  key("ctrl+l");
+  key("ctrl+a");
+  execFileSync("xdotool", ["type", "--delay", "10", path]);
+  await sleep(800);
+  key("Delete");
+  key("Return");
+}
+
 export async function grantArchivePath(app, path) {
   await app.execute(
     `window.__granted = null;

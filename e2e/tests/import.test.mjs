@@ -28,6 +28,7 @@ import {
   PAGE_KIT,
   scriptSaveDialog,
   setSaveAnswer,
+  typeIntoChooser,
 } from "../lib/packaging.mjs";
 
 const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
@@ -297,7 +298,6 @@ describe("importing packs, worlds and add-ons in the real app", () => {
   let sources;
   let results;
   let target;
-  const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
 
   before(async () => {
     sources = prepareSources();
@@ -328,20 +328,7 @@ describe("importing packs, worlds and add-ons in the real app", () => {
     // page has its answer.
     for (let attempt = 0; attempt < 3; attempt++) {
       try {
-        execFileSync("xdotool", ["windowfocus", "--sync", id]);
-        await sleep(300);
-        // A folder chooser opens on the recent files, where no folder can be chosen.
-        if (isFolder) {
-          key("alt+Home");
-          await sleep(500);
-        }
-        key("ctrl+l");
-        key("ctrl+a");
-        execFileSync("xdotool", ["type", "--delay", "10", path]);
-        await sleep(800);
-        // The location entry completes a folder's name with a selected "/"; Return would take it.
-        key("Delete");
-        key("Return");
+        await typeIntoChooser(id, path, { folder: isFolder });
       } catch {
         /* the dialog closed meanwhile */
       }

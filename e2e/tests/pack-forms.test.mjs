@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PNG } from "pngjs";
 import { launchApp } from "../lib/app.mjs";
-import { archive, dialogWindow } from "../lib/packaging.mjs";
+import { archive, dialogWindow, typeIntoChooser } from "../lib/packaging.mjs";
 
 const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -90,20 +90,7 @@ describe("pack pages and the import dialog", () => {
     for (let attempt = 0; attempt < 3; attempt++) {
       if (isVisible(id)) {
         try {
-          execFileSync("xdotool", ["windowfocus", "--sync", id]);
-          await sleep(300);
-          // A folder chooser opens on the recent files, where no folder can be chosen.
-          if (folder) {
-            key("alt+Home");
-            await sleep(500);
-          }
-          key("ctrl+l");
-          key("ctrl+a");
-          execFileSync("xdotool", ["type", "--delay", "10", path]);
-          await sleep(800);
-          // The location entry completes a folder's name with a selected "/"; Return would take it.
-          key("Delete");
-          key("Return");
+          await typeIntoChooser(id, path, { folder });
         } catch {
           /* the chooser closed meanwhile */
         }

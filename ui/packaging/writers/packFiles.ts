@@ -43,7 +43,8 @@ export async function extractArchive(
   report: Reporter,
   lines: ArchiveLines,
 ): Promise<boolean> {
-  if (record.packArchivePath) return extractStored(record.packArchivePath, target, files, report, lines);
+  // The pack archive written at import stays for the next run.
+  if (record.packArchivePath) return decompress(record.packArchivePath, target, true, files, report, lines);
   if (!record.file) return true;
   if (lines.bareSaveStart) report.line(lines.saveStart);
   else report.step(lines.saveStart);
@@ -56,20 +57,7 @@ export async function extractArchive(
       return false;
     }
     report.step(lines.saved);
-    report.step(lines.decompressStart);
-    let extracted = false;
-    try {
-      extracted = await files.extract(temporary, target);
-    } catch (err) {
-      report.fail("decompressFile", lines.decompressFailed, err);
-      return false;
-    }
-    if (!extracted) {
-      report.fail("decompressFile", lines.decompressFailed);
-      return false;
-    }
-    report.step(lines.decompressed);
-    return true;
+    return await decompress(temporary, target, false, files, report, lines);
   } finally {
     // The host deletes it after extracting; this catches a failed or refused extraction.
     await files
@@ -79,10 +67,11 @@ export async function extractArchive(
   }
 }
 
-/** Extracts the pack archive written at import, which stays for the next run. */
-async function extractStored(
+/** Has the host extract `archive` into `target` (deleting it unless `keep`), reporting each step. */
+async function decompress(
   archive: string,
   target: string,
+  keep: boolean,
   files: ProjectFiles,
   report: Reporter,
   lines: ArchiveLines,
@@ -90,7 +79,7 @@ async function extractStored(
   report.step(lines.decompressStart);
   let extracted = false;
   try {
-    extracted = await files.extract(archive, target, true);
+    extracted = await files.extract(archive, target, keep);
   } catch (err) {
     report.fail("decompressFile", lines.decompressFailed, err);
     return false;

@@ -1,9 +1,10 @@
 // Line icons drawn for the app (24 x 24 grid, current colour).
 import type { SVGProps } from "react";
 
-type IconProps = SVGProps<SVGSVGElement> & { size?: number };
+export type IconProps = SVGProps<SVGSVGElement> & { size?: number };
 
-function icon(paths: JSX.Element, name: string) {
+/** An icon component drawing `paths` on the shared grid; other screens add their own with it. */
+export function icon(paths: JSX.Element, name: string) {
   function Icon({ size = 20, ...props }: IconProps) {
     return (
       <svg

@@ -6,9 +6,8 @@
 //
 // Pure: the project is never changed. A container that needs no upgrade comes back as a new
 // container holding the same records; an upgraded record is a new record.
-import { ImportType } from "../../model/enums";
 import { DEFAULT_WORLD_PACK, fromTemplate } from "../../model/templates";
-import type { PackRecord, PackText, Project, WorldContainer } from "../../model/types";
+import type { PackRecord, Project, WorldContainer } from "../../model/types";
 
 /** Below this minor version, a "1.x.0" version is raised. */
 const OLDEST_KEPT_MINOR = 17;
@@ -40,28 +39,11 @@ function upgraded(record: PackRecord, field: HeaderVersion, latest: readonly num
   return { ...record, manifest: { ...record.manifest, header: { ...header, [field]: [...latest] } } };
 }
 
+/** The template world, made for `latest`. */
 function defaultWorld(latest: readonly number[]): PackRecord {
-  const texts = fromTemplate<PackText[]>(DEFAULT_WORLD_PACK.world!.texts);
-  return {
-    defaultLangIndex: 0,
-    file: null,
-    importType: ImportType.UNKNOWN,
-    filePath: "",
-    texts,
-    manifest: {
-      format_version: 2,
-      header: {
-        name: "pack.name",
-        description: "pack.description",
-        version: [1, 0, 0],
-        uuid: "",
-        lock_template_options: true,
-        base_game_version: [...latest],
-      },
-      modules: [{ type: "world_template", uuid: "", version: [1, 0, 0] }],
-      metadata: {},
-    },
-  };
+  const world = fromTemplate<PackRecord>(DEFAULT_WORLD_PACK.world!);
+  world.manifest.header.base_game_version = [...latest];
+  return world;
 }
 
 /**
