@@ -511,7 +511,7 @@ say(`  packaging, host calls (summed time): ${callSummary(packaging.calls)}`);
 if (packaging.packagingError) say("  packaging raised its error flag (a forced run of a project without store art)");
 say(`  load average after: ${loadAverage()}`);
 
-for (const made of [dataHome, worldFolder, worldArchive]) rmSync(made, { recursive: true, force: true });
+for (const made of process.env.STOWMARK_BENCH_KEEP ? [] : [dataHome, worldFolder, worldArchive]) rmSync(made, { recursive: true, force: true });
 if (problems.length) {
   say(`${problems.length} import check(s) failed; details in ${log}`);
   process.exit(1);

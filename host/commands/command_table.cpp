@@ -150,6 +150,7 @@ void register_commands(channel::CommandTable& table) {
   // The import's reads and pack archives: heavy, but independent of every other job.
   add("list_archive_entries", RunOn::Worker, false, list_archive_entries_command);
   add("read_archive_entry", RunOn::Worker, false, read_archive_entry_command);
+  add("read_archive_entries", RunOn::Worker, false, read_archive_entries_command);
   add("write_pack_archive", RunOn::Worker, false, write_pack_archive_command);
 }
 

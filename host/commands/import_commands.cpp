@@ -10,6 +10,7 @@
 #include "archive/pack_archive.h"
 #include "archive/report.h"
 #include "channel/args.h"
+#include "channel/batch_answer.h"
 #include "commands/acted_on.h"
 #include "commands/path_policy.h"
 #include "commands/progress_events.h"
@@ -73,6 +74,30 @@ IpcResponse read_archive_entry_command(const IpcRequest& request) {
   auto bytes = archive::read_archive_entry(*archive, name);
   if (!bytes.ok()) return IpcResponse::fail(bytes.error());
   return IpcResponse::raw(std::move(bytes).value());
+}
+
+IpcResponse read_archive_entries_command(const IpcRequest& request) {
+  ArgDecoder decoder(request);
+  const std::string file_path = decoder.required_string("filePath");
+  const auto names = decoder.optional_string_list("names");
+  if (decoder.failed()) return IpcResponse::fail(decoder.error());
+  if (!names) return IpcResponse::fail(channel::invalid_args(request, "names", "expected a list"));
+  const auto archive = acted_on(request.context, file_path, checked_source);
+  if (!archive) return refused_source(file_path);
+  channel::BatchAnswer answer(archive::kEntryReadLimit);
+  for (const auto& name : *names) {
+    auto bytes = archive::read_archive_entry(*archive, name);
+    if (bytes.ok() && !answer.fits(bytes.value().size())) {
+      answer.add_deferred();
+    } else if (bytes.ok()) {
+      answer.add_bytes(bytes.value().data(), bytes.value().size());
+    } else if (bytes.error().find("not found") != std::string::npos) {
+      answer.add_missing(bytes.error());
+    } else {
+      answer.add_failed(bytes.error());
+    }
+  }
+  return IpcResponse::raw(answer.take());
 }
 
 IpcResponse write_pack_archive_command(const IpcRequest& request) {

@@ -6,6 +6,9 @@
 //   directory order for ZIP archives, decoded as extraction decodes them.
 // - `read_archive_entry` {filePath, name} -> the entry's bytes (a binary answer); rejected
 //   when the entry is missing ("not found"), over the read limit, or unreadable.
+// - `read_archive_entries` {filePath, names} -> one binary answer of many entries (the layout
+//   of channel/batch_answer.h): each entry's bytes, or why it is missing or unreadable; entries
+//   past the answer's 64 MiB budget are deferred for a later call.
 // - `write_pack_archive` {filePath, packPath, excluded, targetPath} -> true, or a rejection
 //   with the reason; sends "archive-progress" events ("pack-archive").
 //
@@ -23,6 +26,7 @@ namespace stowmark::commands {
 
 channel::IpcResponse list_archive_entries_command(const channel::IpcRequest& request);
 channel::IpcResponse read_archive_entry_command(const channel::IpcRequest& request);
+channel::IpcResponse read_archive_entries_command(const channel::IpcRequest& request);
 channel::IpcResponse write_pack_archive_command(const channel::IpcRequest& request);
 
 // Where a pack archive may be written: a file (not a folder) at least one level below a

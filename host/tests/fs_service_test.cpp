@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "shell/services/path_service.h"
+#include "support/batch_items.h"
 
 namespace stowmark::shell::services {
 namespace {
@@ -350,6 +351,53 @@ TEST_F(EnvironmentScopeTest, WithoutADownloadsEntryTheHomeFolderStaysOutOfScope)
   };
   EXPECT_EQ(read(tmp_ / "home" / ".ssh" / "id"), IpcResponse::Kind::Error);
   EXPECT_EQ(read(tmp_ / "home" / "Downloads" / "pack.zip"), IpcResponse::Kind::Bytes);
+}
+
+// The batch operations check every path as the single ones do, answer per file, and one bad
+// path spoils nothing else.
+TEST_F(FsServiceTest, BatchReadsAndWritesJudgeEachPathAlone) {
+  using Kind = channel::BatchAnswer::Kind;
+  const fs::path chosen = outside_ / "pack";
+  spill(chosen / "texts" / "en_US.lang", "pack.name=Knights");
+  spill(chosen / "texts" / "fr_FR.lang", "pack.name=Chevaliers");
+  grants_.grant_read(chosen);
+  fs::create_directory_symlink(outside_, chosen / "escape");
+  const auto read = call("read_files", {{"paths",
+                                         {(chosen / "texts" / "en_US.lang").string(),
+                                          (chosen / "escape" / "secret.txt").string(),
+                                          (chosen / "texts" / "missing.lang").string(), 7,
+                                          (chosen / "texts" / "fr_FR.lang").string()}}});
+  ASSERT_EQ(read.kind, IpcResponse::Kind::Bytes) << read.error;
+  const auto items = test::batch_items(read.bytes);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].kind, Kind::kBytes);
+  EXPECT_EQ(items[0].text, "pack.name=Knights");
+  EXPECT_EQ(items[1].kind, Kind::kFailed);
+  EXPECT_NE(items[1].text.find("not allowed by the file-system scope"), std::string::npos);
+  EXPECT_EQ(items[2].kind, Kind::kFailed);
+  EXPECT_NE(items[2].text.find("missing.lang"), std::string::npos);
+  EXPECT_EQ(items[3].kind, Kind::kFailed);
+  EXPECT_EQ(items[4].text, "pack.name=Chevaliers");
+
+  const fs::path texts = data_ / "Projects" / "p" / "out" / "texts";
+  fs::create_directories(texts);
+  const auto written =
+      call("write_text_files",
+           {{"files",
+             {{{"path", (texts / "en_US.lang").string()}, {"contents", "pack.name=A\n"}},
+              {{"path", (chosen / "texts" / "en_US.lang").string()}, {"contents", "x"}},
+              {{"path", (texts / "none" / "x.lang").string()}, {"contents", "x"}},
+              {{"path", (texts / "languages.json").string()}, {"contents", "[\"en_US\"]"}}}}});
+  ASSERT_EQ(written.kind, IpcResponse::Kind::Json) << written.error;
+  ASSERT_EQ(written.value.size(), 4u);
+  EXPECT_TRUE(written.value[0].is_null());
+  EXPECT_NE(written.value[1].get<std::string>().find("not allowed"), std::string::npos);
+  EXPECT_NE(written.value[2].get<std::string>().find("failed to write"), std::string::npos);
+  EXPECT_TRUE(written.value[3].is_null());
+  EXPECT_EQ(slurp(texts / "en_US.lang"), "pack.name=A\n");
+  EXPECT_EQ(slurp(texts / "languages.json"), "[\"en_US\"]");
+  EXPECT_EQ(slurp(chosen / "texts" / "en_US.lang"), "pack.name=Knights");
+  EXPECT_EQ(call("read_files", {{"paths", "one"}}).kind, IpcResponse::Kind::Error);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/command_table.h"
 #include "commands/path_grants.h"
 #include "commands/progress_events.h"
+#include "support/batch_items.h"
 
 namespace stowmark::commands {
 namespace {
@@ -98,6 +99,57 @@ TEST_F(ImportCommandsTest, TheArchiveMustBeChosenInADialogOrLieInsideProjects) {
   EXPECT_EQ(
       call("list_archive_entries", {{"filePath", (projects() / "p1" / "copy.zip").string()}}).kind,
       IpcResponse::Kind::Json);
+}
+
+// Many entries in one call: each answered in the order asked, a missing one as missing, the
+// refusal of an archive nobody chose as for a single read.
+TEST_F(ImportCommandsTest, ManyEntriesAreReadInOneAnswer) {
+  using Kind = channel::BatchAnswer::Kind;
+  const json args = {{"filePath", chosen().string()},
+                     {"names", {"RP/manifest.json", "BP/missing.json", "BP/manifest.json", "BP/"}}};
+  EXPECT_NE(call("read_archive_entries", args).error.find("Refused to read"), std::string::npos);
+  path_grants().grant_read(chosen());
+  const auto answer = call("read_archive_entries", args);
+  ASSERT_EQ(answer.kind, IpcResponse::Kind::Bytes) << answer.error;
+  const auto items = test::batch_items(answer.bytes);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].kind, Kind::kBytes);
+  EXPECT_EQ(items[0].text, "{}");
+  EXPECT_EQ(items[1].kind, Kind::kMissing);
+  EXPECT_NE(items[1].text.find("not found"), std::string::npos);
+  EXPECT_EQ(items[2].text, "{\"header\": {}}");
+  EXPECT_EQ(items[3].kind, Kind::kBytes);
+  EXPECT_EQ(items[3].text, "");
+  EXPECT_EQ(call("read_archive_entries", {{"filePath", chosen().string()}}).kind,
+            IpcResponse::Kind::Error);
+}
+
+// An answer stops carrying content at its budget; the rest is deferred, never the first item.
+TEST(BatchAnswer, DefersWhatPassesItsBudgetButAlwaysCarriesTheFirstItem) {
+  using Kind = channel::BatchAnswer::Kind;
+  channel::BatchAnswer answer(4);
+  const std::string big = "123456", small = "ab";
+  for (const std::string* item : {&big, &small, &small, &small}) {
+    if (answer.fits(item->size())) {
+      answer.add_bytes(reinterpret_cast<const uint8_t*>(item->data()), item->size());
+    } else {
+      answer.add_deferred();
+    }
+  }
+  answer.add_failed(std::string(10000, 'x'));
+  const auto items = test::batch_items(answer.take());
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].text, big);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(items[i].kind, Kind::kDeferred) << i;
+  EXPECT_EQ(items[4].kind, Kind::kFailed);
+  EXPECT_EQ(items[4].text.size(), 4096u) << "a reason is cut to a sentence's room";
+
+  channel::BatchAnswer roomy(4);
+  ASSERT_TRUE(roomy.fits(2));
+  roomy.add_bytes(reinterpret_cast<const uint8_t*>(small.data()), small.size());
+  EXPECT_TRUE(roomy.fits(2));
+  roomy.add_bytes(reinterpret_cast<const uint8_t*>(small.data()), small.size());
+  EXPECT_FALSE(roomy.fits(1));
 }
 
 TEST_F(ImportCommandsTest, RejectionsSayWhy) {

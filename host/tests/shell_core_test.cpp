@@ -53,10 +53,14 @@ TEST(ArgDecoding, ExtractionArgumentsInTableOrder) {
   const std::vector<DecodeCase> cases = {
       {"complete", {{"filePath", "a.zip"}, {"fileTargetPath", "out"}, {"deleteFile", false}}, ""},
       {"null optional is absent",
-       {{"filePath", "a"}, {"fileTargetPath", "b"}, {"deleteFile", true}, {"pathToReplace", nullptr}},
+       {{"filePath", "a"},
+        {"fileTargetPath", "b"},
+        {"deleteFile", true},
+        {"pathToReplace", nullptr}},
        ""},
       {"extra keys ignored",
-       {{"filePath", "a"}, {"fileTargetPath", "b"}, {"deleteFile", true}, {"bogus", 1}}, ""},
+       {{"filePath", "a"}, {"fileTargetPath", "b"}, {"deleteFile", true}, {"bogus", 1}},
+       ""},
       {"missing deleteFile",
        {{"filePath", "a"}, {"fileTargetPath", "b"}},
        "invalid args `deleteFile` for command `decompress_zip_file`: command decompress_zip_file "
@@ -110,6 +114,7 @@ TEST(CommandTable, HasTheHostCommandsAndRejectsBadArguments) {
       {"bring_to_front", RunOn::MainThread, false},
       {"list_archive_entries", RunOn::Worker, false},
       {"read_archive_entry", RunOn::Worker, false},
+      {"read_archive_entries", RunOn::Worker, false},
       {"write_pack_archive", RunOn::Worker, false},
   };
   const CommandTable& table = stowmark::commands::command_table();
@@ -124,7 +129,8 @@ TEST(CommandTable, HasTheHostCommandsAndRejectsBadArguments) {
   const auto missing = call_and_wait(
       table, IpcRequest{"decompress_zip_file", json{{"filePath", "a"}, {"fileTargetPath", "b"}}});
   ASSERT_EQ(missing.kind, IpcResponse::Kind::Error);
-  EXPECT_EQ(missing.error.rfind("invalid args `deleteFile` for command `decompress_zip_file`", 0), 0u);
+  EXPECT_EQ(missing.error.rfind("invalid args `deleteFile` for command `decompress_zip_file`", 0),
+            0u);
 
   const auto unknown = call_and_wait(table, IpcRequest{"rm_rf", json::object()});
   EXPECT_EQ(unknown.kind, IpcResponse::Kind::Error);
@@ -175,8 +181,8 @@ TEST(Capabilities, GrantExactlyTheInstalledOperations) {
       {"event", {"emit", "emit_to", "listen", "unlisten"}},
       {"fs",
        {"copy_file", "create", "exists", "lstat", "mkdir", "open", "read_dir", "read_dir_recursive",
-        "read_file", "read_text_file", "remove", "rename", "stat", "write", "write_file",
-        "write_text_file"}},
+        "read_file", "read_files", "read_text_file", "remove", "rename", "stat", "write",
+        "write_file", "write_text_file", "write_text_files"}},
       {"http", {"fetch"}},
       {"log", {"log"}},
       {"os",
@@ -305,8 +311,8 @@ TEST(Menu, ModelOrderAndAccelerators) {
   std::vector<std::string> file_ids;
   for (const auto& item : model[1].items) file_ids.push_back(item.id);
   EXPECT_EQ(file_ids, (std::vector<std::string>{"export_file", "import_file", "save_file", "",
-                                                "open_project_folder", "", "save_unfinished_package",
-                                                "reset_project"}));
+                                                "open_project_folder", "",
+                                                "save_unfinished_package", "reset_project"}));
 
   using stowmark::shell::to_gtk_accelerator;
   EXPECT_EQ(to_gtk_accelerator("CmdOrCtrl+,"), "<Primary>comma");
@@ -322,9 +328,17 @@ TEST(Menu, ActionsForwardEveryItemButHideAndShow) {
   GSimpleActionGroup* group = g_simple_action_group_new();
   stowmark::shell::add_menu_actions(G_ACTION_MAP(group),
                                     [&](const std::string& id) { fired.push_back(id); });
-  const std::vector<std::string> forwarded = {
-      "settings",  "check_updates", "quit",   "import_file", "save_file", "export_file",
-      "open_project_folder", "save_unfinished_package", "reset_project", "report_bug", "discord"};
+  const std::vector<std::string> forwarded = {"settings",
+                                              "check_updates",
+                                              "quit",
+                                              "import_file",
+                                              "save_file",
+                                              "export_file",
+                                              "open_project_folder",
+                                              "save_unfinished_package",
+                                              "reset_project",
+                                              "report_bug",
+                                              "discord"};
   for (const auto& id : forwarded) {
     g_action_group_activate_action(G_ACTION_GROUP(group), id.c_str(), nullptr);
     EXPECT_EQ(stowmark::shell::menu_outcome(id), MenuOutcome::ForwardToPage) << id;
@@ -349,12 +363,16 @@ TEST(Configuration, IdentityWindowAndFolders) {
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", "/tmp/xdg-test-home", 1);
-  EXPECT_EQ(stowmark::resolve_app_data_dir(), std::filesystem::path("/tmp/xdg-test-home/StowmarkByLarkspan"));
+  EXPECT_EQ(stowmark::resolve_app_data_dir(),
+            std::filesystem::path("/tmp/xdg-test-home/StowmarkByLarkspan"));
   setenv("XDG_DATA_HOME", "relative/ignored", 1);
   ASSERT_TRUE(stowmark::resolve_app_data_dir().has_value());
   EXPECT_NE(stowmark::resolve_app_data_dir()->string().find(".local/share/StowmarkByLarkspan"),
             std::string::npos);
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(DataFolder, IsSetOnce) {

@@ -34,14 +34,15 @@ export class UnsafeEntryPathError extends Error {
   }
 }
 
-function requireSafe(path: string): string {
+/** `path` itself; throws UnsafeEntryPathError when it would leave the imported content. */
+export function safeEntryPath(path: string): string {
   if (isHostileEntry(path)) throw new UnsafeEntryPathError(path);
   return path;
 }
 
 /** The entry's text; null for a missing archive entry; rejects on failure or an unsafe path. */
 export async function readEntryText(source: ImportReadSource, path: string): Promise<string | null> {
-  return source.readText(requireSafe(path));
+  return source.readText(safeEntryPath(path));
 }
 
 const entrySets = new WeakMap<ImportReadSource, Set<string>>();
@@ -84,7 +85,7 @@ export function entryPathFor(
 ): string {
   const all = candidates(path, source.basePath, pathToReplace);
   const entries = entrySet(source);
-  return requireSafe(all.find((candidate) => entries.has(candidate)) ?? all[0]!);
+  return safeEntryPath(all.find((candidate) => entries.has(candidate)) ?? all[0]!);
 }
 
 /**
@@ -107,5 +108,5 @@ export function packArchiveFolder(
   }
   if (!packPath) return "";
   const folders = candidates(withoutTrailingSlash(packPath), source.basePath, pathToReplace).map(withoutTrailingSlash);
-  return requireSafe(folders.find((folder) => holdsFolder(source, folder)) ?? folders[0]!);
+  return safeEntryPath(folders.find((folder) => holdsFolder(source, folder)) ?? folders[0]!);
 }

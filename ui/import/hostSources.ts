@@ -1,8 +1,9 @@
 // The two kinds of import source over the host: an archive whose bytes stay on the host (its
 // entry list is kept, each entry is read on demand, pack archives are written host-side), and a
 // folder read through the file service. The analysis and the readers see only ImportReadSource.
+import { type BatchRead, readInBatches } from "../shell/batchAnswer";
 import { commands } from "../shell/commands";
-import { readDirRecursive, readFile } from "../shell/fs";
+import { readDirRecursive, readFile, readFiles } from "../shell/fs";
 import { join } from "../shell/path";
 import { folderEntryPaths } from "./entryNames";
 import type { ImportReadSource, PackRole } from "./source";
@@ -14,6 +15,8 @@ export interface ImportedArchive {
   readonly entries: readonly string[];
   /** The entry's bytes; rejects when it is missing or cannot be read. */
   read(name: string): Promise<Uint8Array>;
+  /** Many entries in a few host calls, one read per name in its order. */
+  readMany(names: readonly string[]): Promise<BatchRead[]>;
 }
 
 /** Opens the archive at `path` on the host; rejects when the host cannot read it. */
@@ -30,6 +33,7 @@ export async function openImportedArchive(path: string): Promise<ImportedArchive
       if (!names.has(name)) throw new MissingEntryError(name);
       return commands.readArchiveEntry(path, name);
     },
+    readMany: (wanted) => readInBatches(wanted, (batch) => commands.readArchiveEntries(path, batch)),
   };
 }
 
@@ -49,6 +53,10 @@ export interface PackArchiveTargets {
 
 const decoder = new TextDecoder();
 
+/** A batch read as ImportReadSource.readTexts answers it. */
+const asText = (read: BatchRead): string | null | Error =>
+  read.kind === "bytes" ? decoder.decode(read.bytes) : read.kind === "missing" ? null : new Error(read.reason);
+
 /** An archive as an ImportReadSource; missing entries read as null. */
 export function archiveSource(archive: ImportedArchive, targets: PackArchiveTargets | null): ImportReadSource {
   const names = new Set(archive.entries);
@@ -61,6 +69,16 @@ export function archiveSource(archive: ImportedArchive, targets: PackArchiveTarg
     async readText(path) {
       const bytes = await readBytes(path);
       return bytes && decoder.decode(bytes);
+    },
+    async readTexts(paths) {
+      // Names the listing lacks are missing without asking the host.
+      const listed = paths.filter((path) => names.has(path));
+      const reads = new Map<string, BatchRead>();
+      (await archive.readMany(listed)).forEach((read, index) => reads.set(listed[index], read));
+      return paths.map((path) => {
+        const read = reads.get(path);
+        return read ? asText(read) : null;
+      });
     },
     async writePackArchive(packPath, excluded, role) {
       if (!targets) throw new Error("No project folder to write the pack archive into");
@@ -91,6 +109,10 @@ export function folderSource(folderPath: string, files: readonly string[]): Impo
     readBytes,
     async readText(path) {
       return decoder.decode(await readBytes(path));
+    },
+    async readTexts(paths) {
+      const full = paths.map((path) => join(folderPath, path));
+      return (await readInBatches(full, (batch) => readFiles(batch))).map(asText);
     },
     async writePackArchive() {
       return null;

@@ -6,7 +6,7 @@
 // from the imported file's name.
 import type { PackText, Translation } from "../model/types";
 import { error as logError, info } from "../services/logger";
-import { entryPathFor, readEntryText } from "./entryPaths";
+import { entryPathFor, readEntryText, safeEntryPath } from "./entryPaths";
 import type { ImportReadSource } from "./source";
 
 export interface LangFileContent {
@@ -93,36 +93,36 @@ function inListedOrder(texts: PackText[], languages: readonly string[]): PackTex
 
 /**
  * The texts of the analysed text file `paths`, in their order. A missing archive entry is
- * skipped silently, a file that fails to read is logged and skipped.
+ * skipped silently, a file that fails to read is logged and skipped. The files are read in a
+ * few host calls (a world's packs may hold a thousand of them), not one call each.
  */
-const PARALLEL_READS = 8;
-
 export async function readTextFiles(
   source: ImportReadSource,
   paths: readonly string[],
   options: ReadTextFilesOptions,
 ): Promise<PackText[]> {
   try {
-    // The files are read a few at a time (the host serves them on its worker threads) and
-    // kept in the order of `paths`.
-    const readOne = async (analysedPath: string): Promise<PackText | null> => {
+    const wanted: Array<{ analysedPath: string; path: string }> = [];
+    for (const analysedPath of paths) {
       let path = analysedPath;
-      let text: string | null;
       try {
-        path = entryPathFor(source, analysedPath, options.pathToReplace);
+        path = safeEntryPath(entryPathFor(source, analysedPath, options.pathToReplace));
         if (options.logFolderReads && source.isFolder) void info("|IMPORT| Reading text file", path);
-        text = await readEntryText(source, path);
+        wanted.push({ analysedPath, path });
       } catch (err) {
         void logError("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, err);
-        return null;
       }
-      return text === null ? null : packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options));
-    };
-    const read: Array<PackText | null> = [];
-    for (let start = 0; start < paths.length; start += PARALLEL_READS) {
-      read.push(...(await Promise.all(paths.slice(start, start + PARALLEL_READS).map(readOne))));
     }
-    const texts = read.filter((text): text is PackText => text !== null);
+    const read = await source.readTexts(wanted.map(({ path }) => path));
+    const texts: PackText[] = [];
+    read.forEach((text, index) => {
+      const { analysedPath, path } = wanted[index];
+      if (text instanceof Error) {
+        void logError("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, text);
+      } else if (text !== null) {
+        texts.push(packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options)));
+      }
+    });
     return inListedOrder(texts, await listedLanguages(source, options.languagesJson, options.pathToReplace));
   } catch (err) {
     void logError("[ERROR] [importer] [readTextFiles] → Error reading text files", err);

@@ -55,6 +55,12 @@ export class MemorySource implements ImportReadSource {
     return bytes && new TextDecoder().decode(bytes);
   }
 
+  async readTexts(paths: readonly string[]): Promise<Array<string | null | Error>> {
+    return Promise.all(
+      paths.map((path) => this.readText(path).catch((err: unknown) => (err instanceof Error ? err : new Error(String(err))))),
+    );
+  }
+
   async writePackArchive(packPath: string, excluded: readonly string[], role: PackRole): Promise<string | null> {
     this.packArchives.push({ packPath, excluded: [...excluded], role });
     if (this.options.archiveFailure) throw this.options.archiveFailure;

@@ -92,7 +92,10 @@ interface PackContent {
   packArchivePath?: string;
 }
 
-/** Manifest and texts, then (archive imports only) the pack's own archive. */
+/**
+ * Manifest and texts, and (archive imports only) the pack's own archive, which the host writes
+ * while the texts are read: the pack fails when either fails.
+ */
 async function readPack(reading: PackReading): Promise<PackContent> {
   const { source, pathToReplace } = reading;
   const manifest = await readManifest(
@@ -101,6 +104,15 @@ async function readPack(reading: PackReading): Promise<PackContent> {
     reading.kind,
     reading.uuids,
   );
+  const archive = source.isFolder
+    ? Promise.resolve(null)
+    : source.writePackArchive(
+        packArchiveFolder(source, reading.manifestPath, reading.packPath, pathToReplace),
+        reading.excluded,
+        reading.role,
+      );
+  // Awaited below; until then a rejection must not count as unhandled.
+  archive.catch(() => undefined);
   const texts = await readTextFiles(source, reading.textFiles, {
     languagesJson: reading.languagesJson,
     pathToReplace,
@@ -112,11 +124,8 @@ async function readPack(reading: PackReading): Promise<PackContent> {
     importType: importTypeOf(source),
     defaultLangIndex: getDefaultLangIndex(texts),
   };
-  if (!source.isFolder) {
-    const folder = packArchiveFolder(source, reading.manifestPath, reading.packPath, pathToReplace);
-    const archivePath = await source.writePackArchive(folder, reading.excluded, reading.role);
-    if (archivePath) content.packArchivePath = archivePath;
-  }
+  const archivePath = await archive;
+  if (archivePath) content.packArchivePath = archivePath;
   return content;
 }
 

@@ -17,6 +17,12 @@ export interface ImportReadSource {
    * when the file is missing).
    */
   readText(path: string): Promise<string | null>;
+  /**
+   * The texts of many entries at once (a pack's ".lang" files), one per path in its order: the
+   * text, `null` for a missing archive entry, or the Error reading that entry gave. Rejects only
+   * when the source cannot be read at all.
+   */
+  readTexts(paths: readonly string[]): Promise<Array<string | null | Error>>;
   /** The same for bytes. */
   readBytes(path: string): Promise<Uint8Array | null>;
   /**

@@ -30,6 +30,8 @@ export interface PackagingFiles {
   readDir(path: string): Promise<fs.DirEntry[]>;
   writeFile(path: string, data: Uint8Array): Promise<void>;
   writeTextFile(path: string, text: string): Promise<void>;
+  /** Many text files in one host call: per file, null or why it was not written. */
+  writeTextFiles(files: ReadonlyArray<{ path: string; text: string }>): Promise<Array<string | null>>;
   remove(path: string, options?: { recursive?: boolean }): Promise<void>;
   rename(from: string, to: string): Promise<void>;
 }
@@ -107,6 +109,7 @@ export function shellPackagingIO(options: { text: PackagingIO["text"]; events?: 
       readDir: (path) => fs.readDir(path),
       writeFile: async (path, data) => void (await fs.writeFile(path, data)),
       writeTextFile: async (path, text) => void (await fs.writeTextFile(path, text)),
+      writeTextFiles: (files) => fs.writeTextFiles(files.map(({ path, text }) => ({ path, contents: text }))),
       remove: async (path, o = {}) => void (await fs.remove(path, o)),
       rename: async (from, to) => void (await fs.rename(from, to)),
     },

@@ -16,7 +16,7 @@ it("writes a temporary file in the same folder and renames it over the target", 
   await writeFileAtomic(path, "new");
   expect(backend.readText(path)).toBe("new");
   const ops = backend.writes().map((call) => call.cmd);
-  expect(ops).toEqual(["plugin:fs|write_text_file", "plugin:fs|rename"]);
+  expect(ops).toEqual(["plugin:fs|write_file", "plugin:fs|rename"]);
   const [write, rename] = backend.writes();
   expect(write.args.path).toMatch(/^\/data\/\.settings\.json\..*\.tmp$/);
   expect(rename.args).toMatchObject({ oldPath: write.args.path, newPath: path });
@@ -27,7 +27,7 @@ it("runs one write per file at a time and the latest pending content wins", asyn
   const done = [writeFileAtomic(path, "1"), writeFileAtomic(path, "2"), writeFileAtomic(path, "3")];
   await Promise.all(done);
   expect(backend.readText(path)).toBe("3");
-  const written = backend.callsOf("plugin:fs|write_text_file").map((call) => call.args.contents);
+  const written = backend.callsOf("plugin:fs|write_file").map((call) => new TextDecoder().decode(call.body));
   expect(written).toEqual(["1", "3"]);
 });
 

@@ -3,7 +3,7 @@
 // path has one writer: while a write runs, further requests wait as one pending request in
 // which the latest content wins; every caller resolves once its content, or a newer one, is on
 // disk.
-import { remove, rename, writeFile, writeTextFile } from "../shell/fs";
+import { remove, rename, writeFile } from "../shell/fs";
 import { basename, dirname, join } from "../shell/path";
 
 export type FileContent = string | Uint8Array;
@@ -32,11 +32,14 @@ function temporaryPath(path: string): string {
   return join(dirname(path), `.${basename(path)}.${Date.now().toString(36)}${sequence}${random}.tmp`);
 }
 
+const encoder = new TextEncoder();
+
 async function writeThroughTemporary(path: string, content: FileContent): Promise<void> {
   const temporary = temporaryPath(path);
   try {
-    if (typeof content === "string") await writeTextFile(temporary, content);
-    else await writeFile(temporary, content);
+    // Text goes as its UTF-8 bytes in the call's body: a project of several MB is then neither
+    // escaped into the call's JSON nor parsed out of it again on the host.
+    await writeFile(temporary, typeof content === "string" ? encoder.encode(content) : content);
     await rename(temporary, path);
   } catch (err) {
     // Leave no temporary file behind; the failure itself goes to the caller.

@@ -77,6 +77,9 @@ export const commands = {
   /** One entry's bytes; rejects when the entry is missing, too large or unreadable. */
   readArchiveEntry: (filePath: string, name: string) =>
     invoke<Uint8Array>("read_archive_entry", { filePath, name }),
+  /** Many entries in one binary answer (./batchAnswer.ts); rejects when the archive cannot be read. */
+  readArchiveEntries: (filePath: string, names: readonly string[]) =>
+    invoke<Uint8Array>("read_archive_entries", { filePath, names }),
   /** Writes a pack's own archive; true on success, rejects with the reason otherwise. */
   writePackArchive: (request: PackArchiveRequest) => invoke<unknown>("write_pack_archive", { ...request }),
 } as const;

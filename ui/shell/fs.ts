@@ -44,6 +44,12 @@ export const readFile = (path: string, o: FsOptions = {}) =>
 export const readTextFile = (path: string, o: FsOptions = {}) =>
   fsCall<string>("read_text_file", { path, ...o });
 
+/**
+ * Many files in one call: the host's batch answer (./batchAnswer.ts), each path checked as
+ * readFile checks it; a refused or unreadable file is a failed item.
+ */
+export const readFiles = (paths: readonly string[]) => fsCall<Uint8Array>("read_files", { paths });
+
 export const writeFile = (
   path: string,
   data: Uint8Array,
@@ -55,6 +61,13 @@ export const writeTextFile = (
   contents: string,
   o: FsOptions & { append?: boolean } = {},
 ) => fsCall<null>("write_text_file", { path, contents, ...o });
+
+/**
+ * Many text files in one call, each path checked and each file replaced as writeTextFile does:
+ * per file, null or the reason it was not written.
+ */
+export const writeTextFiles = (files: ReadonlyArray<{ path: string; contents: string }>) =>
+  fsCall<Array<string | null>>("write_text_files", { files });
 
 /** Appends text in one host-side write, so concurrent appends never interleave mid-line. */
 export const appendTextFile = (path: string, contents: string, o: FsOptions = {}) =>

@@ -69,7 +69,7 @@ describe("skins.json", () => {
     await state().refreshSkinsJson();
     expect(Object.keys(JSON.parse(backend.readText(SKINS_JSON)!))).toEqual(["skins"]);
 
-    backend.fault = (cmd) => (cmd === "plugin:fs|write_text_file" ? "read-only file system" : undefined);
+    backend.fault = (cmd) => (cmd === "plugin:fs|write_file" ? "read-only file system" : undefined);
     await state().refreshSkinsJson();
     expect(toast.error).toHaveBeenCalledWith("Error saving skins.json", { id: "dynamic-world-texture-pack-error", closeButton: true });
   });

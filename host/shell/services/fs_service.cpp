@@ -14,6 +14,7 @@
 
 #include "base/config.h"
 #include "base/result.h"
+#include "channel/batch_answer.h"
 #include "io/paths.h"
 #include "io/replace_file.h"
 #include "io/unique_fd.h"
@@ -27,6 +28,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// The content one read_files answer carries at most; the rest is deferred to later calls.
+constexpr uint64_t kBatchReadBudget = uint64_t{64} << 20;
 
 enum class Access { Read, Write };
 // Whether the last component is resolved when it is a symlink: operations on the entry itself
@@ -180,8 +184,15 @@ class FsService {
   Checked resolve(const IpcRequest& request, std::string_view key, Access access,
                   Follow follow) const {
     const auto raw = string_arg(request, key);
-    if (!raw || raw->empty())
-      return Checked::fail(invalid_args(request, key, "expected a non-empty path"));
+    if (!raw) return Checked::fail(invalid_args(request, key, "expected a non-empty path"));
+    return resolve_path(request, key, *raw, access, follow);
+  }
+
+  // The same for one path of a list argument `key` (the batch operations).
+  Checked resolve_path(const IpcRequest& request, std::string_view key, const std::string& raw_path,
+                       Access access, Follow follow) const {
+    const std::string* raw = &raw_path;
+    if (raw->empty()) return Checked::fail(invalid_args(request, key, "expected a non-empty path"));
     if (io::holds_nul(*raw)) {
       return Checked::fail(invalid_args(request, key, "the path contains a NUL character"));
     }
@@ -312,6 +323,68 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     if (result.kind == IpcResponse::Kind::Error) return result;
     return IpcResponse::json(
         to_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  });
+
+  // Many small files in one call (an import reads a pack's texts): each path is checked as
+  // read_file checks it; the answer is a channel::BatchAnswer (a refused or unreadable file is
+  // a failed item, files past the 64 MiB budget are deferred).
+  add(table, s, "read_files", [](FsService& fs_, const IpcRequest& r) {
+    const auto it = r.args.find("paths");
+    if (it == r.args.end() || !it->is_array())
+      return IpcResponse::fail(invalid_args(r, "paths", "expected a list of paths"));
+    channel::BatchAnswer answer(kBatchReadBudget);
+    for (const auto& item : *it) {
+      if (!item.is_string()) {
+        answer.add_failed("expected a path");
+        continue;
+      }
+      const auto c =
+          fs_.resolve_path(r, "paths", item.get<std::string>(), Access::Read, Follow::Yes);
+      if (!c.ok()) {
+        answer.add_failed(c.error());
+        continue;
+      }
+      std::vector<uint8_t> bytes;
+      const auto read = read_whole_file(c.value(), bytes);
+      if (read.kind == IpcResponse::Kind::Error) {
+        answer.add_failed(read.error);
+      } else if (!answer.fits(bytes.size())) {
+        answer.add_deferred();
+      } else {
+        answer.add_bytes(bytes.data(), bytes.size());
+      }
+    }
+    return IpcResponse::raw(answer.take());
+  });
+
+  // Many small text files in one call (packaging writes a pack's texts): {files: [{path,
+  // contents}]}; each path is checked as write_text_file checks it and each file replaced in one
+  // step. Answers a list with, per file, null or the reason it was not written.
+  add(table, s, "write_text_files", [](FsService& fs_, const IpcRequest& r) {
+    const auto it = r.args.find("files");
+    if (it == r.args.end() || !it->is_array())
+      return IpcResponse::fail(invalid_args(r, "files", "expected a list of files"));
+    json outcomes = json::array();
+    for (const auto& file : *it) {
+      const auto path = file.is_object() ? file.find("path") : file.end();
+      const auto contents = file.is_object() ? file.find("contents") : file.end();
+      if (path == file.end() || !path->is_string() || contents == file.end() ||
+          !contents->is_string()) {
+        outcomes.push_back("expected {path, contents} strings");
+        continue;
+      }
+      const auto c =
+          fs_.resolve_path(r, "files", path->get<std::string>(), Access::Write, Follow::Yes);
+      if (!c.ok()) {
+        outcomes.push_back(c.error());
+        continue;
+      }
+      const auto& text = contents->get_ref<const std::string&>();
+      const std::string error =
+          write_replacing(c.value(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      outcomes.push_back(error.empty() ? json(nullptr) : json(error));
+    }
+    return IpcResponse::json(std::move(outcomes));
   });
 
   add(table, s, "write_file", [](FsService& fs_, const IpcRequest& r) {

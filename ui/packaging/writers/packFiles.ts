@@ -159,16 +159,31 @@ export async function writeTexts(
     report.fail("saveLang", lines.folderFailed, err);
     return false;
   }
-  const outcomes = await Promise.allSettled(
-    texts.map(async (text) =>
-      files.writeTextFile(childPath(textsFolder, langFileName(text)), langContent(kind, text, packName)),
-    ),
-  );
+  // One host call for a pack's texts (a world's packs may carry a thousand).
+  const outcomes: unknown[] = new Array(texts.length).fill(null);
+  const named: Array<{ index: number; path: string; text: string }> = [];
+  texts.forEach((text, index) => {
+    try {
+      named.push({ index, path: childPath(textsFolder, langFileName(text)), text: langContent(kind, text, packName) });
+    } catch (err) {
+      outcomes[index] = err;
+    }
+  });
+  try {
+    const written = await files.writeTextFiles(named);
+    named.forEach(({ index }, position) => {
+      outcomes[index] = written[position];
+    });
+  } catch (err) {
+    named.forEach(({ index }) => {
+      outcomes[index] = err;
+    });
+  }
   let ok = true;
-  outcomes.forEach((outcome, index) => {
-    if (outcome.status === "rejected") {
+  outcomes.forEach((failure, index) => {
+    if (failure !== null && failure !== undefined) {
       ok = false;
-      report.fail("saveLang", lines.fileFailed(texts[index]), outcome.reason);
+      report.fail("saveLang", lines.fileFailed(texts[index]), failure);
     }
   });
   try {

@@ -9,6 +9,9 @@ import type { PackagingIO } from "../io";
 
 type FilesIO = Pick<PackagingIO, "files" | "commands" | "clock" | "paths">;
 
+/** Files per host call: a call stays short, so other work on the host's threads goes on. */
+const TEXT_FILES_PER_CALL = 500;
+
 export class ProjectFiles {
   /** "{appData}/Projects/{uuid}/out/", where the submission is laid out. */
   readonly outputRoot: string;
@@ -47,6 +50,30 @@ export class ProjectFiles {
 
   async writeTextFile(path: string, text: string): Promise<void> {
     await this.io.files.writeTextFile(this.inside(path), text);
+  }
+
+  /**
+   * Writes many text files in a few host calls; per file, in order, null or the reason it was
+   * not written (a path outside the project folder is refused here, alone).
+   */
+  async writeTextFiles(files: ReadonlyArray<{ path: string; text: string }>): Promise<unknown[]> {
+    const outcomes: unknown[] = new Array(files.length).fill(null);
+    const asked: Array<{ index: number; path: string; text: string }> = [];
+    files.forEach(({ path, text }, index) => {
+      try {
+        asked.push({ index, path: this.inside(path), text });
+      } catch (err) {
+        outcomes[index] = err;
+      }
+    });
+    for (let start = 0; start < asked.length; start += TEXT_FILES_PER_CALL) {
+      const batch = asked.slice(start, start + TEXT_FILES_PER_CALL);
+      const answers = await this.io.files.writeTextFiles(batch.map(({ path, text }) => ({ path, text })));
+      batch.forEach(({ index }, position) => {
+        outcomes[index] = answers[position] ?? null;
+      });
+    }
+    return outcomes;
   }
 
   async remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {

@@ -459,6 +459,18 @@ describe("names from the user, an import or a stored project", () => {
     expect(applyProjectPatch(p, patch).skinPack!.skinList[0].file_path).toBe(`${folder}/${texture}`);
   });
 
+  it("a pack's texts go out in one host call, and a file the host fails to write is reported alone", async () => {
+    backend.fault = (cmd, args) =>
+      cmd === "plugin:fs|write_text_file" && String(args?.path).endsWith("fr_FR.lang") ? "disk full" : undefined;
+    const forced = await packageSkinPack(context(skinProject("Steve", ["en_US.lang", "fr_FR.lang", "de_DE.lang"]), { force: true }));
+    expect(forced.result).toEqual({ success: true });
+    expect(errors.filter((line) => line.startsWith("[saveLang]"))).toHaveLength(1);
+    const texts = `${OUT}/Content/skin_pack/texts`;
+    expect(backend.has(`${texts}/en_US.lang`) && backend.has(`${texts}/de_DE.lang`)).toBe(true);
+    expect(backend.has(`${texts}/fr_FR.lang`)).toBe(false);
+    expect(backend.callsOf("plugin:fs|write_text_files")).toHaveLength(1);
+  });
+
   it("a refused language is an error even when forced, and languages.json lists only the written ones", async () => {
     const forced = await packageSkinPack(context(skinProject("Steve", ["en_US.lang", "../evil.lang"]), { force: true }));
     expect(forced.result).toEqual({ success: true });

@@ -9,6 +9,7 @@ import {
   type ShellConfig,
   type UnlistenFn,
 } from "../core";
+import { type BatchRead, encodeBatchAnswer } from "../batchAnswer";
 import type { DirEntry, FileInfo, TreeEntry } from "../fs";
 import type { HttpRequest, HttpResponse } from "../services";
 import { dirname, join, normalize } from "../path";
@@ -153,7 +154,7 @@ export class MemoryBackend implements ShellBackend {
 
   /** File-system calls that change something on disk. */
   writes(): RecordedCall[] {
-    const changing = ["write_file", "write_text_file", "mkdir", "remove", "rename", "copy_file", "create", "write"];
+    const changing = ["write_file", "write_text_file", "write_text_files", "mkdir", "remove", "rename", "copy_file", "create", "write"];
     return this.callsOf().filter((call) => changing.includes(call.cmd.slice("plugin:fs|".length)));
   }
 
@@ -200,6 +201,8 @@ export class MemoryBackend implements ShellBackend {
     if (failure !== undefined) throw failure;
     const scripted = this.commands.get(cmd);
     if (scripted) return (await scripted(args)) as T;
+    const batch = await this.batch(cmd, args);
+    if (batch !== undefined) return batch as T;
     if (cmd.startsWith("plugin:fs|")) return this.fs(cmd.slice("plugin:fs|".length), args, body) as T;
     if (cmd === "plugin:resources|close") {
       this.handles.delete(Number(args.rid));
@@ -275,6 +278,59 @@ export class MemoryBackend implements ShellBackend {
     if (!node) throw noEntry(path);
     if (node.kind !== "file") throw `Is a directory (os error 21): ${path}`;
     return node;
+  }
+
+  /**
+   * The batch operations, answered as the host does: each item alone, through what the single
+   * operation would do here (its fault and its script included), a failure kept to its item.
+   */
+  private async batch(cmd: string, args: InvokeArgs): Promise<unknown> {
+    const reason = (err: unknown) => (err instanceof Error ? err.message : String(err));
+    const one = async (single: string, singleArgs: InvokeArgs): Promise<unknown> => {
+      const failure = this.fault?.(single, singleArgs);
+      if (failure !== undefined) throw failure;
+      const scripted = this.commands.get(single);
+      if (scripted) return scripted(singleArgs);
+      if (!single.startsWith("plugin:fs|")) throw `unknown command ${single}`;
+      return this.fs(single.slice("plugin:fs|".length), singleArgs);
+    };
+    const read = async (single: string, each: InvokeArgs[]) =>
+      encodeBatchAnswer(
+        await Promise.all(
+          each.map(async (singleArgs): Promise<BatchRead> => {
+            try {
+              return { kind: "bytes", bytes: (await one(single, singleArgs)) as Uint8Array };
+            } catch (err) {
+              const text = reason(err);
+              return single === "read_archive_entry" && text.includes("not found")
+                ? { kind: "missing", reason: text }
+                : { kind: "failed", reason: text };
+            }
+          }),
+        ),
+      );
+    switch (cmd) {
+      case "plugin:fs|read_files":
+        return read("plugin:fs|read_file", (args.paths as string[]).map((path) => ({ path })));
+      case "read_archive_entries":
+        return read(
+          "read_archive_entry",
+          (args.names as string[]).map((name) => ({ filePath: args.filePath, name })),
+        );
+      case "plugin:fs|write_text_files":
+        return Promise.all(
+          (args.files as Array<{ path: string; contents: string }>).map(async ({ path, contents }) => {
+            try {
+              await one("plugin:fs|write_text_file", { path, contents });
+              return null;
+            } catch (err) {
+              return reason(err);
+            }
+          }),
+        );
+      default:
+        return undefined;
+    }
   }
 
   private fs(op: string, args: InvokeArgs, body?: Uint8Array): unknown {

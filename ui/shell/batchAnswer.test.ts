@@ -1,0 +1,34 @@
+import { describe, expect, it } from "vitest";
+import { BATCH_NAMES, decodeBatchAnswer, encodeBatchAnswer, readInBatches } from "./batchAnswer";
+
+const bytes = (text: string) => ({ kind: "bytes" as const, bytes: new TextEncoder().encode(text) });
+const text = (read: { kind: string; bytes?: Uint8Array; reason?: string }) =>
+  read.bytes ? new TextDecoder().decode(read.bytes) : `${read.kind}: ${read.reason ?? ""}`;
+
+describe("batch answers", () => {
+  it("read back as written, and a broken or miscounted answer rejects", () => {
+    const answer = encodeBatchAnswer([bytes("é"), { kind: "missing", reason: "not found" }, bytes(""), { kind: "deferred" }]);
+    expect(decodeBatchAnswer(answer, 4).map(text)).toEqual(["é", "missing: not found", "", "deferred: "]);
+    expect(() => decodeBatchAnswer(answer, 3)).toThrow(/4 items for 3 names/);
+    expect(() => decodeBatchAnswer(answer.subarray(0, answer.length - 1), 4)).toThrow(/malformed|cut short/);
+    expect(() => decodeBatchAnswer(Uint8Array.of(9, 0, 0, 0, 0), 1)).toThrow(/malformed/);
+  });
+
+  it("asks again for what a call deferred, keeping every read in the order of the names", async () => {
+    const names = Array.from({ length: BATCH_NAMES + 3 }, (_, i) => `texts/${i}.lang`);
+    const asked: string[][] = [];
+    // A host whose answers hold two contents at most.
+    const reads = await readInBatches(names, async (batch) => {
+      asked.push(batch);
+      return encodeBatchAnswer(batch.map((name, i) => (i < 2 ? bytes(name) : { kind: "deferred" })));
+    });
+    expect(reads.map(text)).toEqual(names);
+    expect(asked[0]).toHaveLength(BATCH_NAMES);
+    expect(asked[1].slice(0, 2)).toEqual([names[2], names[3]]);
+    expect(asked.flat().filter((name) => name === names[0])).toHaveLength(1);
+  });
+
+  it("stops instead of looping when a host defers everything", async () => {
+    await expect(readInBatches(["a"], async () => encodeBatchAnswer([{ kind: "deferred" }]))).rejects.toThrow(/deferred every item/);
+  });
+});

@@ -1,0 +1,86 @@
+// One binary answer of the host for many small reads (a pack's thousand ".lang" files in one
+// call instead of a thousand calls). Layout, one item per name asked, in the order asked: a kind
+// byte (0 content, 1 missing, 2 failed, 3 deferred), a 4-byte little-endian length, then that
+// many bytes: the content, or the reason in UTF-8. A deferred item did not fit the answer's
+// size budget and is asked for again; the host never defers the first item of a call.
+
+export type BatchRead =
+  | { kind: "bytes"; bytes: Uint8Array }
+  | { kind: "missing"; reason: string }
+  | { kind: "failed"; reason: string };
+
+type BatchItem = BatchRead | { kind: "deferred" };
+
+const KINDS = ["bytes", "missing", "failed", "deferred"] as const;
+const decoder = new TextDecoder();
+const encoder = new TextEncoder();
+
+/** The items of `answer`; rejects a broken layout or a count other than `count`. */
+export function decodeBatchAnswer(answer: Uint8Array, count: number): BatchItem[] {
+  const items: BatchItem[] = [];
+  const view = new DataView(answer.buffer, answer.byteOffset, answer.byteLength);
+  let at = 0;
+  while (at < answer.byteLength) {
+    if (answer.byteLength - at < 5) throw new Error("The host's batch answer is cut short");
+    const kind = KINDS[answer[at]];
+    const length = view.getUint32(at + 1, true);
+    at += 5;
+    if (!kind || answer.byteLength - at < length) throw new Error("The host's batch answer is malformed");
+    const body = answer.subarray(at, at + length);
+    at += length;
+    if (kind === "bytes") items.push({ kind, bytes: body });
+    else if (kind === "deferred") items.push({ kind });
+    else items.push({ kind, reason: decoder.decode(body) });
+  }
+  if (items.length !== count) {
+    throw new Error(`The host answered ${items.length} items for ${count} names`);
+  }
+  return items;
+}
+
+/** The answer the host would give for `items` (the in-memory host of the tests). */
+export function encodeBatchAnswer(items: readonly BatchItem[]): Uint8Array {
+  const parts = items.map((item) => {
+    const body =
+      item.kind === "bytes" ? item.bytes : item.kind === "deferred" ? new Uint8Array() : encoder.encode(item.reason);
+    const part = new Uint8Array(5 + body.byteLength);
+    part[0] = KINDS.indexOf(item.kind);
+    new DataView(part.buffer).setUint32(1, body.byteLength, true);
+    part.set(body, 5);
+    return part;
+  });
+  const out = new Uint8Array(parts.reduce((size, part) => size + part.byteLength, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.byteLength;
+  }
+  return out;
+}
+
+/** Names per call: a call stays short, so other work on the host's threads is not held up. */
+export const BATCH_NAMES = 500;
+
+/**
+ * Reads `names` through `ask` (one host call per batch of names), asking again for what a
+ * call deferred, and answers one read per name in the order of `names`.
+ */
+export async function readInBatches(
+  names: readonly string[],
+  ask: (names: string[]) => Promise<Uint8Array>,
+): Promise<BatchRead[]> {
+  const reads: Array<BatchRead | undefined> = new Array(names.length);
+  let pending = names.map((_, index) => index);
+  while (pending.length > 0) {
+    const batch = pending.slice(0, BATCH_NAMES);
+    const items = decodeBatchAnswer(await ask(batch.map((index) => names[index])), batch.length);
+    const deferred: number[] = [];
+    items.forEach((item, position) => {
+      if (item.kind === "deferred") deferred.push(batch[position]);
+      else reads[batch[position]] = item;
+    });
+    if (deferred.length === batch.length) throw new Error("The host deferred every item of a batch read");
+    pending = [...deferred, ...pending.slice(BATCH_NAMES)];
+  }
+  return reads as BatchRead[];
+}
