@@ -5,10 +5,12 @@
 #include "archive/archive.h"
 #include "archive/copy.h"
 #include "archive/extract.h"
+#include "archive/pack.h"
 #include "base/config.h"
 #include "channel/args.h"
 #include "commands/acted_on.h"
 #include "commands/import_commands.h"
+#include "commands/path_grants.h"
 #include "commands/path_policy.h"
 #include "commands/progress_events.h"
 #include "commands/show_folder.h"
@@ -37,7 +39,12 @@ IpcResponse show_folder_command(const IpcRequest& request) {
   ArgDecoder decoder(request);
   const std::string path = decoder.required_string("path");
   if (decoder.failed()) return IpcResponse::fail(decoder.error());
-  return IpcResponse::json(show_folder(request.context.app_data_dir, path));
+  // Besides the data folder's own folders: the folder holding an archive the user chose in
+  // a save dialog in this run, so the package screen can show where the archive went.
+  const ChosenFolder chosen = [](const fs::path& folder) {
+    return path_grants().holds_save_target(folder);
+  };
+  return IpcResponse::json(show_folder(request.context.app_data_dir, path, chosen));
 }
 
 IpcResponse get_bedrock_windows_versions_command(const IpcRequest&) {
@@ -58,9 +65,15 @@ IpcResponse package_pack_command(const IpcRequest& request) {
   const auto archive =
       source ? acted_on(context, final_file_path, save_dialog_target) : std::nullopt;
   if (!archive) return IpcResponse::json(false);
-  return IpcResponse::json(
-      archive::zip_folders(*source, *archive, excluded_folders.value_or(std::vector<std::string>{}),
-                           excluded_files.value_or(std::vector<std::string>{})));
+  // The package screen's bar: the archive as the page named it, bytes of file content zipped.
+  ProgressEvents events(context.emit_event, "package", final_file_path);
+  archive::PackSettings settings;
+  settings.progress = events.callback();
+  const bool packed =
+      archive::pack_folder(*source, *archive, excluded_folders.value_or(std::vector<std::string>{}),
+                           excluded_files.value_or(std::vector<std::string>{}), settings);
+  events.finish(packed);
+  return IpcResponse::json(packed);
 }
 
 IpcResponse get_session_uuid_command(const IpcRequest&) {

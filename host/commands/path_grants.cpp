@@ -37,6 +37,16 @@ bool PathGrants::is_save_target(const fs::path& path) const {
   return save_targets_.count(normal) > 0;
 }
 
+bool PathGrants::holds_save_target(const fs::path& folder) const {
+  const fs::path normal = normalize_path(folder);
+  if (normal.empty()) return false;
+  std::lock_guard lock(mutex_);
+  for (const auto& target : save_targets_) {
+    if (target.parent_path() == normal) return true;
+  }
+  return false;
+}
+
 void PathGrants::clear() {
   std::lock_guard lock(mutex_);
   read_roots_.clear();

@@ -21,6 +21,9 @@ class PathGrants {
   bool is_readable(const std::filesystem::path& path) const;
   // True when `path` is exactly a path returned by a save dialog in this run.
   bool is_save_target(const std::filesystem::path& path) const;
+  // True when a path returned by a save dialog in this run lies directly in `folder` (the
+  // folder the user picked to save into).
+  bool holds_save_target(const std::filesystem::path& folder) const;
 
   void clear();
 

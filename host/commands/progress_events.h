@@ -1,6 +1,6 @@
 // The page's progress bars for long archive jobs: the "archive-progress" event with
-// {"operation": "extract" | "copy" | "pack-archive", "target": <the job's target as the page
-// gave it>, "done": bytes, "total": bytes}.
+// {"operation": "extract" | "copy" | "pack-archive" | "package", "target": <the job's target as
+// the page gave it>, "done": bytes, "total": bytes}.
 //
 // The archive routines report after every file (and every MiB of a large one); the page needs
 // far fewer events, and each crosses to the main loop, so they are thinned out to one per

@@ -47,7 +47,8 @@ bool on_path(const std::string& program) {
 }  // namespace
 
 std::optional<std::filesystem::path> openable_folder(const std::filesystem::path& app_data_dir,
-                                                     const std::string& path) {
+                                                     const std::string& path,
+                                                     const ChosenFolder& chosen) {
   // A leading "-" would read as an option to the opener; the opener would stop at a NUL.
   if (path.empty() || path.front() == '-' || io::holds_nul(path)) return std::nullopt;
   const std::filesystem::path requested(path);
@@ -56,6 +57,8 @@ std::optional<std::filesystem::path> openable_folder(const std::filesystem::path
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::canonical(requested, error);
   if (error || !std::filesystem::is_directory(folder, error) || error) return std::nullopt;
+  // Judged on the resolved folder: a link cannot lend a chosen folder's trust to another.
+  if (chosen && chosen(folder)) return folder;
   const std::filesystem::path root = std::filesystem::canonical(app_data_dir, error);
   if (error) return std::nullopt;
   if (!is_inside(folder, root)) return std::nullopt;
@@ -85,8 +88,9 @@ bool run_opener(const std::vector<std::string>& opener, const std::string& targe
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool show_folder(const std::filesystem::path& app_data_dir, const std::string& path) {
-  const auto folder = openable_folder(app_data_dir, path);
+bool show_folder(const std::filesystem::path& app_data_dir, const std::string& path,
+                 const ChosenFolder& chosen) {
+  const auto folder = openable_folder(app_data_dir, path, chosen);
   if (!folder) return false;
   return run_opener(system_opener(), folder->string());
 }

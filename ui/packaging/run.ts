@@ -17,7 +17,7 @@ import type { LogEntry, LogLevel, PackagingIO } from "./io";
 import { authorSettingsPatch, type AuthorSettings } from "./metadata";
 import { packNameOf } from "./packName";
 import { applyProjectPatch, combinePatches, NO_CHANGES, patchOf, type ArtChange, type ProjectPatch } from "./projectPatch";
-import { contentSequence, excludedFoldersFor, iconsFor, textureFolderOf } from "./sequences";
+import { contentSequence, excludedFoldersFor, iconsFor, textureFolderOf, type WriterKind } from "./sequences";
 import { checkArtFiles, getValidationPlan, runValidationPlan } from "./validation";
 import { ProjectFiles, type WriterContext, type WriterIcons } from "./writers";
 
@@ -46,6 +46,12 @@ export interface PackagingResult {
   toasts: RunToast[];
 }
 
+/** Where a run has got, for a progress bar: each pack writer, the art files, the zip. */
+export type RunStage =
+  | { stage: "content"; index: number; count: number; kind: WriterKind }
+  | { stage: "arts" }
+  | { stage: "archive"; archivePath: string };
+
 export interface PackagingOutcome {
   result: PackagingResult;
   projectPatch: ProjectPatch;
@@ -68,6 +74,7 @@ class Run {
   constructor(
     readonly snapshot: PackagingSnapshot,
     readonly io: PackagingIO,
+    readonly stage: (stage: RunStage) => void = () => undefined,
   ) {
     this.project = snapshot.project;
   }
@@ -119,8 +126,12 @@ class Run {
   }
 }
 
-export async function runPackaging(snapshot: PackagingSnapshot, io: PackagingIO): Promise<PackagingOutcome> {
-  const run = new Run(snapshot, io);
+export async function runPackaging(
+  snapshot: PackagingSnapshot,
+  io: PackagingIO,
+  onStage?: (stage: RunStage) => void,
+): Promise<PackagingOutcome> {
+  const run = new Run(snapshot, io, onStage);
   try {
     await packageProject(run);
   } catch (err) {
@@ -198,7 +209,8 @@ async function handlePackaging(run: Run, name: string, icons: WriterIcons): Prom
     const sequence = contentSequence(run.project);
     if (!sequence) throw new Error("[handlePackaging] [handlePackaging] → Unknown Pack Type");
     let last: CheckResult = { success: true };
-    for (const step of sequence) {
+    for (const [index, step] of sequence.entries()) {
+      run.stage({ stage: "content", index, count: sequence.length, kind: step.kind });
       const outcome = await step.write(run.writerContext(name, icons));
       run.change(outcome.patch);
       last = outcome.result;
@@ -235,6 +247,7 @@ async function packagePack(run: Run, name: string, archivePath: string, written:
   const artLog = { error: run.error, warn: run.warn };
   run.info(`[INFO] [packaging] [packagePack] → Starting to Package ${packType} with response ${String(written.success)} [END]`);
   run.info("[create] [packagePack] → Saving all Arts [START]");
+  run.stage({ stage: "arts" });
   /** An unforced run stops at a failed art step; a forced one goes on, flagged. */
   const artStep = ({ result, patch }: ArtOutcome, toastId: string) => {
     run.change(patch);
@@ -269,6 +282,7 @@ async function finishPackaging(run: Run, archivePath: string): Promise<CheckResu
     return { success: false, message: io.text("pack.errors.noOutputFolder") };
   }
   run.info("[packaging] [finishPackaging] → Starting Zip the Project [START]");
+  run.stage({ stage: "archive", archivePath });
   const excludedFolders = excludedFoldersFor(project.packType);
   const zipped = await io.commands.packagePack({
     path: (await ProjectFiles.of(project.uuid, io)).outputRoot,

@@ -46,7 +46,7 @@ export interface PackArchiveRequest {
 
 /** What a long archive job has done so far, sent as the "archive-progress" event. */
 export interface ArchiveProgress {
-  operation: "extract" | "copy" | "pack-archive";
+  operation: "extract" | "copy" | "pack-archive" | "package";
   /** The job's target (the folder or archive being written). */
   target: string;
   done: number;
@@ -56,7 +56,10 @@ export interface ArchiveProgress {
 export const ARCHIVE_PROGRESS_EVENT = "archive-progress";
 
 export const commands = {
-  /** Opens a folder of the data folder in the file manager; true when it was opened. */
+  /**
+   * Opens a folder of the data folder, or the folder holding an archive chosen in a save dialog
+   * in this run, in the file manager; true when it was opened.
+   */
   openSomething: (path: string) => invoke<boolean>("open_something", { path }),
   getBedrockWindowsVersions: () => invoke<BedrockWindowsVersions>("get_bedrock_windows_versions"),
   /** Zips a folder into the archive the save dialog chose; true on success. */

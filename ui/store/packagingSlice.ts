@@ -2,12 +2,15 @@
 // run over a snapshot of the project (ui/packaging/run.ts), applies what the run changed once
 // at the end onto the project as it is then, saves it with the archive, and shows the run's
 // toasts. Wherever a run starts (the package screen, the window menu, the leave dialog), the
-// user sees the same.
+// user sees the same. While a run goes, `packagingProgress` tells how far it has got, from the
+// run's steps and the host's progress events.
 import { toast } from "sonner";
 import { shellPackagingIO } from "../packaging/io";
 import { applyProjectPatch } from "../packaging/projectPatch";
 import { runPackaging } from "../packaging/run";
-import { commands } from "../shell/commands";
+import { ARCHIVE_PROGRESS_EVENT, commands } from "../shell/commands";
+import { listen, type UnlistenFn } from "../shell/core";
+import { enterStep, startProgress, takeReport, type HostProgress, type PackagingProgress } from "./packagingProgress";
 import type { SliceCreator } from "./storeTypes";
 import { updateProject } from "./updateProject";
 
@@ -17,6 +20,8 @@ export interface PackagingSlice {
   packagingError: boolean;
   /** The archive the last successful run wrote. */
   outputZipFile: string | null;
+  /** How far the run in progress has got; null when none runs. */
+  packagingProgress: PackagingProgress | null;
   setPackaging(value: boolean): void;
   setPassedForPackaging(value: boolean): void;
   setPackagingError(value: boolean): void;
@@ -34,6 +39,7 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
   passedForPackaging: false,
   packagingError: false,
   outputZipFile: null,
+  packagingProgress: null,
   setPackaging: (packaging) => set({ packaging }),
   setPassedForPackaging: (passedForPackaging) => set({ passedForPackaging }),
   setPackagingError: (packagingError) => set({ packagingError }),
@@ -49,7 +55,17 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
     }
     runInProgress = true;
     // A flag left from an earlier run would hide this run's success.
-    set({ packagingError: false });
+    set({ packagingError: false, packagingProgress: startProgress() });
+    const progress = (change: (current: PackagingProgress) => PackagingProgress) =>
+      set((state) => (state.packagingProgress ? { packagingProgress: change(state.packagingProgress) } : {}));
+    let unlisten: UnlistenFn | null = null;
+    try {
+      unlisten = await listen<HostProgress>(ARCHIVE_PROGRESS_EVENT, (event) =>
+        progress((current) => takeReport(current, event.payload)),
+      );
+    } catch {
+      unlisten = null; // the bar then moves by the run's steps alone
+    }
     try {
       // Edits still waiting for their save reach the disk before the run starts.
       await get()
@@ -75,6 +91,7 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
           },
         },
         io,
+        (step) => progress((current) => enterStep(current, step)),
       );
       updateProject(set, project.uuid, (current) => applyProjectPatch(current, projectPatch));
       if (result.failed) set({ packagingError: true });
@@ -102,6 +119,8 @@ export const createPackagingSlice: SliceCreator<PackagingSlice> = (set, get) => 
       get().addError(`[packaging] [packageProject] → ${err instanceof Error ? err.message : String(err)}`);
       set({ packagingError: true });
     } finally {
+      unlisten?.();
+      set({ packagingProgress: null });
       runInProgress = false;
     }
   },

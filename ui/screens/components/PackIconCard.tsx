@@ -10,6 +10,7 @@ import { Button } from "./Button";
 import { cn } from "./cn";
 import { FileDropZone, type FileDropZoneHandle } from "./FileDropZone";
 import { artImageSource, isPackIconCardEnabled, type IconPanelType, type PackIconType } from "./packIconRules";
+import { Spinner } from "./Spinner";
 
 export const ICON_FORMATS: readonly string[] = ["png", "jpg", "jpeg", "psd"];
 
@@ -19,15 +20,6 @@ export interface PackIconCardProps {
   /** The card whose icon the others can copy; it has no "Duplicate Default" button. */
   isDefault?: boolean;
   panelType: IconPanelType;
-}
-
-function Spinner() {
-  return (
-    <svg width="40" height="40" viewBox="0 0 20 20" className="animate-spin" aria-hidden="true">
-      <circle cx="10" cy="10" r="8" stroke="white" strokeOpacity="0.35" strokeWidth="3" fill="none" />
-      <path d="M18 10a8 8 0 0 0-8-8" stroke="#c71b77" strokeWidth="3" fill="none" strokeLinecap="round" />
-    </svg>
-  );
 }
 
 export function PackIconCard({ iconType, art, isDefault = false, panelType }: PackIconCardProps) {
@@ -93,7 +85,7 @@ export function PackIconCard({ iconType, art, isDefault = false, panelType }: Pa
               role="status"
               className="absolute inset-0 flex items-center justify-center rounded-sm bg-nearly-black/40"
             >
-              <Spinner />
+              <Spinner size={40} tone="brand" />
             </span>
           )}
         </div>

@@ -1,11 +1,11 @@
 // The running import's progress: the step the host reports, a bar with the share done, and
 // the bytes done of the total. Until the first report arrives (or when a report has no total)
 // the bar sweeps instead, so a long import never looks frozen.
-import { motion } from "framer-motion";
 import type { ArchiveProgress } from "../../../shell/commands";
 import { useAppStore } from "../../../store";
 import { Spinner } from "./importIcons";
 import { formatByteAmounts, formatPercent, progressView } from "./progressText";
+import { ProgressTrack } from "../../components/ProgressTrack";
 
 export function ImportProgressBar({ progress }: { progress: ArchiveProgress | null }) {
   const t = useAppStore((s) => s.t);
@@ -32,29 +32,7 @@ export function ImportProgressBar({ progress }: { progress: ArchiveProgress | nu
           </span>
         )}
       </div>
-      <div
-        role="progressbar"
-        aria-label={step}
-        aria-valuemin={fraction === null ? undefined : 0}
-        aria-valuemax={fraction === null ? undefined : 100}
-        aria-valuenow={fraction === null ? undefined : Math.floor(fraction * 100)}
-        data-indeterminate={fraction === null || undefined}
-        className="relative h-4 overflow-hidden rounded-full border-[3px] border-nearly-black bg-nearly-black/50"
-      >
-        {fraction === null ? (
-          <motion.div
-            className="absolute inset-y-0 left-0 w-1/3 rounded-full bg-raspberry/80"
-            initial={{ x: "-100%" }}
-            animate={{ x: "300%" }}
-            transition={{ duration: 1.4, ease: "easeInOut", repeat: Infinity }}
-          />
-        ) : (
-          <div
-            className="h-full rounded-full bg-raspberry transition-[width] duration-300 ease-out"
-            style={{ width: `${fraction * 100}%` }}
-          />
-        )}
-      </div>
+      <ProgressTrack label={step} fraction={fraction} className="h-4 border-[3px]" />
     </div>
   );
 }

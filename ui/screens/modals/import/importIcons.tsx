@@ -4,6 +4,9 @@ import type { ReactNode } from "react";
 import { ImportStatus } from "../../../store/importState";
 import { cn } from "../../components/cn";
 import { CheckIcon, icon } from "../../components/icons";
+import { Spinner } from "../../components/Spinner";
+
+export { Spinner };
 
 export const UndoIcon = icon(
   <>
@@ -53,24 +56,6 @@ export const LayersIcon = icon(
   </>,
   "LayersIcon",
 );
-
-/** A turning ring; `label` names it for assistive technology when it stands alone. */
-export function Spinner({ size = 20, className, label }: { size?: number; className?: string; label?: string }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      className={cn("animate-spin", className)}
-      role={label ? "img" : undefined}
-      aria-label={label}
-      aria-hidden={label ? undefined : true}
-    >
-      <circle cx="12" cy="12" r="9" stroke="currentColor" strokeOpacity="0.25" strokeWidth="3" fill="none" />
-      <path d="M21 12a9 9 0 0 0-9-9" stroke="currentColor" strokeWidth="3" fill="none" strokeLinecap="round" />
-    </svg>
-  );
-}
 
 const STATUS_NAMES: Record<ImportStatus, string> = {
   [ImportStatus.IMPORTING]: "importing",

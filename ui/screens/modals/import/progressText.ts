@@ -9,6 +9,7 @@ export const PROGRESS_STEP_KEYS: Readonly<Record<ArchiveProgress["operation"] | 
   extract: "pack.import.progress.extract",
   copy: "pack.import.progress.copy",
   "pack-archive": "pack.import.progress.packArchive",
+  package: "pack.progress.archive",
 };
 
 export interface ProgressView {
