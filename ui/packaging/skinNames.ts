@@ -21,6 +21,31 @@ export function formatSkinFilePath(name: string, model: string): string {
   return `${prefix}${toNameSafe(name)}.png`;
 }
 
+/**
+ * The texture file a skin is packaged to, as the file systems and the game's pack loader
+ * compare it: letter case aside. Two skins with the same key would overwrite each other's
+ * texture, so validation refuses them and imports and renames avoid them.
+ */
+export function textureFileKey(skin: { readonly name: string; readonly model: string }): string {
+  return formatSkinFilePath(skin.name, skin.model).toLowerCase();
+}
+
+/**
+ * `name` when `isTaken` accepts it, else the first free name of "<name> 2", "<name> 3", ...;
+ * a name that already ends in a number counts on from it ("Knight 2" gives "Knight 3").
+ * `isTaken` must accept some name of the series, as it does for any finite list of skins.
+ */
+export function distinctSkinName(name: string, isTaken: (candidate: string) => boolean): string {
+  if (!isTaken(name)) return name;
+  const trimmed = name.trim();
+  const numbered = /^(.*\S) (\d+)$/.exec(trimmed);
+  const stem = numbered ? numbered[1] : trimmed;
+  for (let n = numbered ? Number(numbered[2]) + 1 : 2; ; n++) {
+    const candidate = `${stem} ${n}`;
+    if (!isTaken(candidate)) return candidate;
+  }
+}
+
 /** The skin's part of its localization key ("skin.<pack>.<this>"). */
 export function formatLocalizationSkinName(name: string): string {
   return toNameSafe(name.replaceAll("custom_", "").replaceAll("customSlim_", ""));

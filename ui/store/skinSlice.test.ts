@@ -122,6 +122,29 @@ describe("editing skins", () => {
     expect(state().skin).toMatchObject({ name: "Steve", model: "default" });
   });
 
+  it("keeps a texture file another skin still names, as lists saved before file names were kept distinct can", async () => {
+    const [a, b] = [skin("Knight", "default"), { ...skin("Knight", "slim"), url_blob_path: "blob:twin" }];
+    withSkins(a, b);
+    await state().updateSkinFile(a, true);
+    expect(backend.has(b.file_path)).toBe(true);
+  });
+
+  it("showing a skin or switching its price keeps its name in the other languages", () => {
+    const [a, b] = [skin("Ann", "slim"), skin("Bob", "default")];
+    withSkins(a, b);
+    useAppStore.setState({
+      project: {
+        ...state().project!,
+        skinPack: { ...skinPack(), texts: [skinPack().texts[0], { ...skinPack().texts[1], translations: [{ key: "Ann", value: "Anne" }, { key: "Bob", value: "Robert" }] }] },
+      },
+    });
+    state().updateSkin(b);
+    state().updateSkin({ ...b, price: "free" });
+    expect(skinPack().texts[1].translations[1]).toEqual({ key: "Bob", value: "Robert" });
+    state().updateSkin({ ...b, name: "Bobby" });
+    expect(skinPack().texts[1].translations[1]).toEqual({ key: "Bobby", value: "Bobby" });
+  });
+
   it("never deletes a texture path that leaves the project's output folder", async () => {
     backend.mkdirs(`${DATA}/Assets`);
     backend.writeText(`${DATA}/Assets/defaultPartnerArt.jpg`, "shared");

@@ -83,7 +83,9 @@ export const createSkinSlice: SliceCreator<SkinSlice> = (set, get) => {
       try {
         const index = skinPack.skinList.findIndex((entry) => entry.url_blob_path === skin.url_blob_path);
         const skinList = skinPack.skinList.map((entry) => (entry.url_blob_path === skin.url_blob_path ? skin : entry));
-        // Translation i of every text names skin i.
+        // Translation i of every text names skin i. Its text is the new name only when the name
+        // changed: showing a skin or switching its model or price keeps the other languages' names.
+        const renamed = index >= 0 && skinPack.skinList[index].name !== skin.name;
         const texts =
           index < 0
             ? skinPack.texts
@@ -92,7 +94,9 @@ export const createSkinSlice: SliceCreator<SkinSlice> = (set, get) => {
                   ? {
                       ...text,
                       translations: text.translations.map((translation, i) =>
-                        i === index ? { key: formatLocalizationSkinName(skin.name), value: skin.name.trim() } : translation,
+                        i === index
+                          ? { key: formatLocalizationSkinName(skin.name), value: renamed ? skin.name.trim() : translation.value }
+                          : translation,
                       ),
                     }
                   : text,
@@ -127,7 +131,10 @@ export const createSkinSlice: SliceCreator<SkinSlice> = (set, get) => {
         if (current?.skinPack) set({ project: { ...current, skinPack: { ...current.skinPack, skinResolution: null } } });
         return;
       }
-      await removeTexture(project.uuid, entry.file_path);
+      // A texture another skin still names stays: lists saved before imports kept file names
+      // distinct can hold two skins on one file.
+      const shared = skinPack.skinList.some((other) => other !== entry && other.file_path === entry.file_path);
+      if (!shared) await removeTexture(project.uuid, entry.file_path);
       revokeBlobUrl(entry.url_blob_path);
       // Out of the skin pack as it is now: a skin added or renamed meanwhile stays.
       let skinList = null as SkinEntry[] | null;

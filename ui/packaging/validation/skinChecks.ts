@@ -3,7 +3,7 @@ import { PackType } from "../../model/enums";
 import type { CheckResult } from "../../model/results";
 import type { SkinPackRecord } from "../../model/types";
 import { hasPlainLangFileName } from "../packFormats";
-import { formatSkinFilePath } from "../skinNames";
+import { textureFileKey } from "../skinNames";
 
 const MIN_SKINS = 6;
 const MAX_SKINS = 70;
@@ -19,7 +19,7 @@ const fail = (message: string): CheckResult => ({ success: false, message });
 function hasSharedTextureFile(skinPack: SkinPackRecord): boolean {
   const seen = new Set<string>();
   for (const skin of skinPack.skinList) {
-    const file = formatSkinFilePath(skin.name, skin.model).toLowerCase();
+    const file = textureFileKey(skin);
     if (seen.has(file)) return true;
     seen.add(file);
   }
