@@ -18,8 +18,21 @@ import {
   type SingleArtKey,
 } from "./art/artTypes";
 import { ACCEPTED_UPLOAD_EXTENSIONS, extensionOf, toStoredJpeg } from "./art/conversion";
+import { conversionLimit, runLimited } from "./art/conversionPool";
 import { publishArts, revokeBlobUrl } from "./art/publish";
 import { renameArts, saveAllArts } from "./art/saveArts";
+import {
+  arrangeScreenshots,
+  favouritesFirstOf,
+  flipPair,
+  MAX_FAVOURITE_SCREENSHOTS,
+  mayToggleFavourite,
+  moveScreenshotIn,
+  pairScreenshots,
+  toggleFavouriteIn,
+  unpairScreenshots,
+  type ScreenshotPair,
+} from "./art/screenshotOrder";
 import { imageSize, MARKETING_RULE, SIZE_RULES } from "./art/sizeRules";
 import { filesFrom } from "./art/uploadInput";
 import { defaultViewerOptions, steveSkin } from "./skinSlice";
@@ -28,9 +41,26 @@ import { updateProject } from "./updateProject";
 
 export type { ArtFilesInput, ArtListType, ArtSlot } from "./art/artTypes";
 
+/**
+ * What a screenshot batch reports while it converts, by the index of each file among the files
+ * the action took. A file is either converted or refused once it has started.
+ */
+export interface UploadProgress {
+  started?(index: number): void;
+  /** The file was accepted; `preview` shows it until the batch is stored or given up. */
+  converted?(index: number, preview: string): void;
+  refused?(index: number): void;
+}
+
 export interface ArtSlice {
   onKeyArtFileChange(files: ArtFilesInput, slot: ArtSlot, source: string): Promise<ActionResult>;
-  onUploadMultipleArtFiles(files: ArtFilesInput, type: "marketingArts", source: string): Promise<ActionResult[]>;
+  /** Converts at most as many files at once as the machine has cores; `progress` hears of each file. */
+  onUploadMultipleArtFiles(
+    files: ArtFilesInput,
+    type: "marketingArts",
+    source: string,
+    progress?: UploadProgress,
+  ): Promise<ActionResult[]>;
   duplicateDefaultIcon(slot: ArtSlot): Promise<{ success: boolean }>;
   deleteArt(type: SingleArtKey | ArtListType, index?: number): Promise<void>;
   deletePackPropsByType(packType: PackType): Promise<void>;
@@ -38,12 +68,21 @@ export interface ArtSlice {
   deleteArtFile(path: string): Promise<boolean>;
   toggleFavouriteMarketingArt(index: number): void;
   moveArt(listType: ArtListType, fromIndex: number, toIndex: number): void;
+  /**
+   * The art screen's reordering: moves a screenshot together with the store art at its index and
+   * keeps the favourites first, the order packaging writes them in (art/screenshotOrder.ts).
+   */
+  moveScreenshot(fromIndex: number, toIndex: number): void;
+  /**
+   * The art screen's favourite button: flips the mark (never past 10 favourites) and keeps the
+   * favourites first, each store art beside its screenshot.
+   */
+  toggleFavouriteScreenshot(index: number): void;
   saveAllArts(): Promise<CheckResult>;
   /** Fails with "pack.errors.saveArtsError" when a file could not be moved. */
   renameArts(name: string): Promise<CheckResult>;
 }
 
-const MAX_FAVOURITES_ON_UPLOAD = 10;
 const STORE_ART_WIDTH = 800;
 const STORE_ART_HEIGHT = 450;
 const PNG_ICON_SLOTS: ReadonlySet<ArtSlot> = new Set(["resourcePackIcon", "behaviorPackIcon", "textureIcon"]);
@@ -51,6 +90,8 @@ const PNG_ICON_SLOTS: ReadonlySet<ArtSlot> = new Set(["resourcePackIcon", "behav
 const NO_FILE: ActionResult = { success: false, message: "project.views.art.errors.noFileFound" };
 const UNKNOWN_ERROR: ActionResult = { success: false, message: "bw.unknownError" };
 const NO_PACK: ActionResult = { success: false, message: "pack.errors.noPack" };
+
+type ScreenshotOutcome = { failure: ActionResult } | { shot: ArtEntry; storeArt: ArtEntry };
 
 const isDefaultPartnerArt = (entry: ArtEntry) =>
   namesDefaultPartnerArt(entry.path, entry.local_path, entry.file?.name);
@@ -118,6 +159,35 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
     });
   }
 
+  /** One file of a screenshot batch: refused, or converted with its store art. Rejects when it cannot be decoded. */
+  async function convertScreenshot(upload: File): Promise<ScreenshotOutcome> {
+    if (!ACCEPTED_UPLOAD_EXTENSIONS.includes(extensionOf(upload.name))) {
+      return { failure: { success: false, message: "project.views.art.errors.imageInvalidFormat", fileName: upload.name } };
+    }
+    const file = await toStoredJpeg(upload);
+    const image = await loadImage(file);
+    const { width, height } = imageSize(image);
+    if (!MARKETING_RULE.accepts(width, height)) {
+      URL.revokeObjectURL(image.src);
+      return {
+        failure: {
+          success: false,
+          message: "project.views.art.errors.imageDifferentSize",
+          correctSize: MARKETING_RULE.correctSize,
+          fileName: upload.name,
+        },
+      };
+    }
+    const shot: ArtEntry = { url_blob_path: image.src, file, path: "", virtual_path: "" };
+    try {
+      // Store art is written under a ".jpg" name, so it is drawn as a JPEG.
+      return { shot, storeArt: await downscaleImage(shot, STORE_ART_WIDTH, STORE_ART_HEIGHT, "image/jpeg") };
+    } catch (err) {
+      revokeBlobUrl(shot.url_blob_path);
+      throw err;
+    }
+  }
+
   return {
     async onKeyArtFileChange(input, slot, source) {
       const upload = filesFrom(input, source)[0];
@@ -179,7 +249,7 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
       }
     },
 
-    async onUploadMultipleArtFiles(input, _type, source) {
+    async onUploadMultipleArtFiles(input, _type, source, progress) {
       if (source === "form" && input && "preventDefault" in input) input.preventDefault?.();
       const files = filesFrom(input, source);
       if (files.length === 0) return [NO_FILE];
@@ -188,53 +258,42 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
         get().addError("[processing] [onUploadMultipleArtFiles] → No project found to add marketing arts.");
         return [NO_PACK];
       }
-      const failures: ActionResult[] = [];
-      const screenshots: ArtEntry[] = [];
-      const storeArts: ArtEntry[] = [];
+      // Every display URL made so far, released when the batch is given up.
+      const made: ArtEntry[] = [];
+      let outcomes: ScreenshotOutcome[];
       try {
-        for (const upload of files) {
-          if (!ACCEPTED_UPLOAD_EXTENSIONS.includes(extensionOf(upload.name))) {
-            failures.push({ success: false, message: "project.views.art.errors.imageInvalidFormat", fileName: upload.name });
-            continue;
+        outcomes = await runLimited(files, conversionLimit(), async (upload, index) => {
+          progress?.started?.(index);
+          const outcome = await convertScreenshot(upload);
+          if ("failure" in outcome) {
+            progress?.refused?.(index);
+          } else {
+            made.push(outcome.shot);
+            progress?.converted?.(index, outcome.shot.url_blob_path);
           }
-          const file = await toStoredJpeg(upload);
-          const image = await loadImage(file);
-          const { width, height } = imageSize(image);
-          if (!MARKETING_RULE.accepts(width, height)) {
-            URL.revokeObjectURL(image.src);
-            failures.push({
-              success: false,
-              message: "project.views.art.errors.imageDifferentSize",
-              correctSize: MARKETING_RULE.correctSize,
-              fileName: upload.name,
-            });
-            continue;
-          }
-          const existing = (get().project?.arts.marketingArts ?? []).filter((entry) => entry.favorite).length;
-          const made = screenshots.filter((entry) => entry.favorite).length;
-          const entry: ArtEntry = {
-            url_blob_path: image.src,
-            file,
-            path: "",
-            virtual_path: "",
-            favorite: existing + made < MAX_FAVOURITES_ON_UPLOAD,
-          };
-          screenshots.push(entry);
-          // Store art is written under a ".jpg" name, so it is drawn as a JPEG.
-          storeArts.push(await downscaleImage(entry, STORE_ART_WIDTH, STORE_ART_HEIGHT, "image/jpeg"));
-        }
+          return outcome;
+        });
       } catch (err) {
         get().addError("[processing] [onUploadMultipleArtFiles] → Error processing files | ", err);
-        for (const entry of screenshots) revokeBlobUrl(entry.url_blob_path);
+        for (const entry of made) revokeBlobUrl(entry.url_blob_path);
         return [UNKNOWN_ERROR];
       }
-      if (screenshots.length) {
-        publishArts(set, project.uuid, (arts) => ({
-          marketingArts: [...(arts.marketingArts ?? []), ...screenshots],
-          storeArts: [...(arts.storeArts ?? []), ...storeArts],
-        }));
+      const added = outcomes.flatMap((outcome) => ("failure" in outcome ? [] : [outcome]));
+      if (added.length) {
+        const published = publishArts(set, project.uuid, (arts) => {
+          // Favourites are counted on the list as it is now: another batch may have landed meanwhile.
+          let favourites = (arts.marketingArts ?? []).filter((entry) => entry.favorite).length;
+          const pairs = added.map(({ shot, storeArt }): ScreenshotPair => {
+            const favorite = favourites < MAX_FAVOURITE_SCREENSHOTS;
+            if (favorite) favourites += 1;
+            return { shot: { ...shot, favorite }, storeArt, favorite };
+          });
+          const current = pairScreenshots({ marketingArts: arts.marketingArts ?? [], storeArts: arts.storeArts ?? [] });
+          return unpairScreenshots(favouritesFirstOf([...current.pairs, ...pairs]), current.unpaired);
+        });
+        if (!published) for (const entry of made) revokeBlobUrl(entry.url_blob_path);
       }
-      return failures;
+      return outcomes.flatMap((outcome) => ("failure" in outcome ? [outcome.failure] : []));
     },
 
     async duplicateDefaultIcon(slot) {
@@ -360,6 +419,32 @@ export const createArtSlice: SliceCreator<ArtSlice> = (set, get) => {
         const [moved] = list.splice(fromIndex, 1);
         list.splice(toIndex, 0, moved);
         return { [listType]: list };
+      });
+    },
+
+    moveScreenshot(fromIndex, toIndex) {
+      const project = get().project;
+      if (!project) {
+        get().addError("[move] [moveScreenshot] → No project found to move art.");
+        return;
+      }
+      publishArts(set, project.uuid, (arts) =>
+        arrangeScreenshots({ marketingArts: arts.marketingArts ?? [], storeArts: arts.storeArts ?? [] }, (pairs) =>
+          moveScreenshotIn(pairs, fromIndex, toIndex),
+        ),
+      );
+    },
+
+    toggleFavouriteScreenshot(index) {
+      const project = get().project;
+      if (!project) {
+        get().addError("[favourite] [toggleFavouriteScreenshot] → No project found to toggle favourite marketing art.");
+        return;
+      }
+      publishArts(set, project.uuid, (arts) => {
+        const lists = { marketingArts: arts.marketingArts ?? [], storeArts: arts.storeArts ?? [] };
+        if (!mayToggleFavourite(lists.marketingArts, index)) return {};
+        return arrangeScreenshots(lists, (pairs) => toggleFavouriteIn(pairs, index, flipPair));
       });
     },
 

@@ -4,6 +4,7 @@ import { toast } from "sonner";
 import { info } from "../../services/logger";
 import { ConfirmModal } from "./ConfirmModal";
 import { DeleteProjectModal } from "./DeleteProjectModal";
+import { ImageModal } from "./ImageModal";
 import { ImportModal } from "./ImportModal";
 import { INITIAL_MODALS, ModalContext, closed, opened, type ModalRecords, type ModalsApi } from "./modalState";
 import { SettingsModal } from "./settings/SettingsModal";
@@ -79,6 +80,7 @@ export function ModalProvider({ children }: { children: ReactNode }) {
       {/* Each dialog mounts when it opens, so its tabs and busy flags start afresh. */}
       {records.import.isOpen && <ImportModal />}
       {records.settings.isOpen && <SettingsModal />}
+      {records.image.isOpen && <ImageModal />}
       {records.deleteProject.isOpen && <DeleteProjectModal />}
       {records.confirmModal.isOpen && <ConfirmModal />}
     </ModalContext.Provider>
