@@ -4,7 +4,11 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build ui host test-cpp test-ui test-e2e bench clean
+.PHONY: run test deps build ui host test-cpp test-ui test-e2e bench clean release deb install uninstall
+
+# Where `make install` puts the app for one user (programs in $(PREFIX)/bin).
+PREFIX ?= $(HOME)/.local
+APP_ID := com.larkspan.StowmarkByLarkspan
 
 run: build
 	scripts/run.sh $(BUILD_DIR)/stowmark
@@ -41,3 +45,27 @@ bench: deps ui
 
 clean:
 	rm -rf $(BUILD_DIR) ui/dist
+
+# The optimised programs that the package and `make install` ship, built without the build
+# machine's source folder in them.
+release: deps ui
+	cmake -S . -B $(BUILD_DIR)-release -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$(CURDIR)/=" "-DCMAKE_C_FLAGS=-ffile-prefix-map=$(CURDIR)/=" \
+	  $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target stowmark stowmark-cli
+
+# $(BUILD_DIR)-release/stowmark_<version>_<arch>.deb
+deb: release
+	packaging/build-deb.sh $(BUILD_DIR)-release $(BUILD_DIR)-release
+
+install: release
+	packaging/install-tree.sh $(BUILD_DIR)-release "$(DESTDIR)" $(PREFIX)
+	[ -n "$(DESTDIR)" ] || packaging/refresh-caches.sh $(PREFIX)
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/stowmark $(DESTDIR)$(PREFIX)/bin/stowmark-cli \
+	  $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop \
+	  $(DESTDIR)$(PREFIX)/share/mime/packages/$(APP_ID).xml \
+	  $(DESTDIR)$(PREFIX)/share/icons/hicolor/*/apps/$(APP_ID).png \
+	  $(DESTDIR)$(PREFIX)/share/icons/hicolor/*/apps/$(APP_ID).svg
+	[ -n "$(DESTDIR)" ] || packaging/refresh-caches.sh $(PREFIX)

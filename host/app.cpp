@@ -9,6 +9,7 @@
 #include "log/host_log.h"
 #include "session/session.h"
 #include "shell/events.h"
+#include "shell/launch.h"
 #include "shell/services/register.h"
 #include "update/updater_service.h"
 
@@ -41,6 +42,7 @@ void install_host_calls(channel::CommandTable& table) {
   log::register_log_service(table);
   crash::register_sentry_service(table);
   register_event_service(table);
+  shell::register_launch_service(table);
   commands::register_commands(table);
 }
 

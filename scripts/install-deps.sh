@@ -16,6 +16,9 @@ APT_PACKAGES=(
   # Programs the tests start: the debugger that opens crash dumps, the update-signing tool,
   # and the interpreter of the dialog-answering helper of the end-to-end tests.
   lldb minisign python3 libx11-6 libxtst6
+  # What `make deb`, `make install` and the package test run: the package tools, the icon
+  # renderer, the desktop-entry and MIME checkers.
+  dpkg-dev desktop-file-utils libxml2-utils shared-mime-info librsvg2-bin file
 )
 
 missing=()

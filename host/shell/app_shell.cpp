@@ -3,11 +3,15 @@
 #include <sodium.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "base/config.h"
 #include "shell/events.h"
 #include "shell/ipc_router.h"
+#include "shell/launch.h"
 #include "shell/main_thread.h"
 #include "shell/main_window.h"
 #include "shell/menu.h"
@@ -32,7 +36,7 @@ class AppShell {
   AppShell& operator=(const AppShell&) = delete;
 
   // Runs the application until the window closes or the page asks to exit.
-  int run(char** argv);
+  int run(int argc, char** argv);
   void quit(int status);
   GtkWindow* window() const { return window_; }
 
@@ -47,6 +51,8 @@ class AppShell {
 
   static void on_startup(GApplication* application, gpointer self);
   static void on_activate(GApplication* application, gpointer self);
+  static void on_open(GApplication* application, GFile** files, gint count, const gchar* hint,
+                      gpointer self);
   static void on_window_destroy(GtkWidget* widget, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
                                     gpointer self);
@@ -70,16 +76,30 @@ AppShell* AppShell::running() {
                      : nullptr;
 }
 
-int AppShell::run(char** argv) {
+int AppShell::run(int argc, char** argv) {
   mark_main_thread();
-  // No single-instance guard: every process runs its own window.
-  app_ = gtk_application_new("com.larkspan.StowmarkByLarkspan", G_APPLICATION_NON_UNIQUE);
+  wait_for_restarted_instance();
+  // One instance per data folder: a second start hands its paths to the running one.
+  const auto data_dir = resolve_app_data_dir();
+  const std::string id =
+      application_id(data_dir.value_or(default_app_data_dir()), default_app_data_dir());
+  app_ = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN);
   g_application_set_default(G_APPLICATION(app_));
   g_object_set_data(G_OBJECT(app_), kShellKey, this);
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
-  // Our own flags are handled by the process entry; GTK sees only the program name.
-  const int status = g_application_run(G_APPLICATION(app_), 1, argv);
+  g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
+  // Our own flags are handled by the process entry; GTK sees the program name and the paths
+  // to open, already absolute so none reads as an option.
+  std::error_code ec;
+  const auto cwd = std::filesystem::current_path(ec);
+  std::vector<std::string> gtk_args{argv[0]};
+  for (auto& path : open_arguments({argv + 1, argv + argc}, cwd)) gtk_args.push_back(path);
+  std::vector<char*> gtk_argv;
+  for (auto& arg : gtk_args) gtk_argv.push_back(arg.data());
+  gtk_argv.push_back(nullptr);
+  const int status =
+      g_application_run(G_APPLICATION(app_), static_cast<int>(gtk_args.size()), gtk_argv.data());
   g_object_set_data(G_OBJECT(app_), kShellKey, nullptr);
   g_object_unref(app_);
   if (context_) g_object_unref(context_);
@@ -166,7 +186,10 @@ void AppShell::on_startup(GApplication* application, gpointer self) {
 
 void AppShell::on_activate(GApplication*, gpointer self) {
   auto* shell = static_cast<AppShell*>(self);
-  if (shell->context_) return;  // one window per process
+  if (shell->context_) {  // one window per process: a later start raises it
+    if (shell->window_) gtk_window_present(shell->window_);
+    return;
+  }
   shell->setup_context();
   if (shell->options_.automation) {
     // The driver asks for the view later; keep the application alive until it does.
@@ -176,6 +199,19 @@ void AppShell::on_activate(GApplication*, gpointer self) {
   WebKitWebView* view = shell->open_window(false);
   if (!shell->run_startup_hook_once()) return;
   webkit_web_view_load_uri(view, (std::string(app::kPageOrigin) + "/").c_str());
+}
+
+void AppShell::on_open(GApplication* application, GFile** files, gint count, const gchar*,
+                       gpointer self) {
+  on_activate(application, self);
+  std::vector<std::filesystem::path> paths;
+  for (gint i = 0; i < count; ++i) {
+    if (char* path = g_file_get_path(files[i])) {
+      paths.emplace_back(path);
+      g_free(path);
+    }
+  }
+  hand_over_paths(paths);
 }
 
 void AppShell::on_window_destroy(GtkWidget* widget, gpointer self) {
@@ -214,9 +250,8 @@ int run_shell(const channel::CommandTable& calls, const ShellOptions& options, i
     std::cerr << "could not initialise the random source" << std::endl;
     return 1;
   }
-  (void)argc;
   AppShell shell(calls, options);
-  return shell.run(argv);
+  return shell.run(argc, argv);
 }
 
 void quit_shell(int status) {

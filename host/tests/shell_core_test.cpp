@@ -184,6 +184,7 @@ TEST(Capabilities, GrantExactlyTheInstalledOperations) {
         "read_file", "read_files", "read_text_file", "remove", "rename", "stat", "write",
         "write_file", "write_text_file", "write_text_files"}},
       {"http", {"fetch"}},
+      {"launch", {"take_open_paths"}},
       {"log", {"log"}},
       {"os",
        {"arch", "exe_extension", "family", "hostname", "locale", "os_type", "platform", "version"}},

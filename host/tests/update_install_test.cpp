@@ -124,8 +124,10 @@ TEST_F(UpdaterServiceTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
   install_service(config());
   const auto found = call("check");
   ASSERT_EQ(found.kind, channel::IpcResponse::Kind::Json) << found.error;
-  const json expected = {
-      {"version", "1.0.9"}, {"date", "2024-05-01T10:00:00Z"}, {"body", "Faster packaging"}};
+  const json expected = {{"version", "1.0.9"},
+                         {"date", "2024-05-01T10:00:00Z"},
+                         {"body", "Faster packaging"},
+                         {"selfInstall", true}};
   EXPECT_EQ(found.value, expected);
   ASSERT_FALSE(server.requests().empty());
   EXPECT_EQ(server.requests().front().target, endpoint_path());
@@ -302,7 +304,9 @@ TEST_F(UpdaterServiceTest, PackageManagerInstallationCannotUpdateItself) {
   auto c = config();
   c.program = "/usr/bin/env";
   install_service(c);
-  ASSERT_EQ(call("check").kind, channel::IpcResponse::Kind::Json);
+  const auto found = call("check");
+  ASSERT_EQ(found.kind, channel::IpcResponse::Kind::Json);
+  EXPECT_EQ(found.value["selfInstall"], false);  // the page points to the package manager
   const auto refused = call("download_and_install");
   ASSERT_EQ(refused.kind, channel::IpcResponse::Kind::Error);
   EXPECT_NE(refused.error.find("cannot update itself"), std::string::npos) << refused.error;

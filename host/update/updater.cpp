@@ -38,6 +38,8 @@ std::filesystem::path Updater::program() const {
   return config_.program.empty() ? io::running_executable() : config_.program;
 }
 
+Status Updater::can_install() const { return check_replaceable(program()); }
+
 Result<std::optional<UpdateOffer>> Updater::check() {
   using R = Result<std::optional<UpdateOffer>>;
   if (config_.base_url.empty()) return R::success(std::nullopt);

@@ -43,6 +43,9 @@ class Updater {
   // Replaces the program with the verified download.
   Status install();
   Status download_and_install(const DownloadListener& listener);
+  // Whether this process may replace its program: a package manager's install (under /usr) or
+  // a read-only one is updated through the package manager instead.
+  Status can_install() const;
 
  private:
   std::filesystem::path program() const;

@@ -26,10 +26,14 @@ DownloadListener progress_events(const EventEmitter& emit) {
   };
 }
 
-json offer_json(const UpdateOffer& offer) {
+// `selfInstall` false: the page offers no download and points to the package manager.
+json offer_json(const UpdateOffer& offer, bool self_install) {
   json date = offer.date ? json(*offer.date) : json(nullptr);
   json body = offer.notes ? json(*offer.notes) : json(nullptr);
-  return {{"version", offer.version}, {"date", std::move(date)}, {"body", std::move(body)}};
+  return {{"version", offer.version},
+          {"date", std::move(date)},
+          {"body", std::move(body)},
+          {"selfInstall", self_install}};
 }
 
 IpcResponse answer(const Status& status) {
@@ -46,7 +50,8 @@ void register_updater_service(channel::CommandTable& table, UpdaterConfig config
                     [updater](const IpcRequest&, IpcReply reply) {
                       auto found = updater->check();
                       if (!found.ok()) return reply(IpcResponse::fail(found.error()));
-                      reply(found.value() ? IpcResponse::json(offer_json(*found.value()))
+                      reply(found.value() ? IpcResponse::json(offer_json(
+                                                *found.value(), updater->can_install().ok()))
                                           : IpcResponse::json(nullptr));
                     });
   table.add_service("updater", "download", RunOn::Worker, Grant::MainWindow,

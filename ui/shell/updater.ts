@@ -6,6 +6,8 @@ export interface UpdateInfo {
   version: string;
   date?: string | null;
   body?: string | null;
+  /** False when the program cannot replace itself (a package manager's or read-only install). */
+  selfInstall?: boolean;
 }
 
 export type DownloadEvent =

@@ -38,6 +38,11 @@ export interface ImportSlice {
   initialAnalyzeResult: null;
 
   openFileOrFolder(target: ImportTarget, isFolder: boolean): Promise<boolean>;
+  /**
+   * Analyses a source the user already chose (in the dialog, or handed to the app by the file
+   * manager or the command line): true when it holds a pack of some kind.
+   */
+  openChosenSource(target: ImportTarget, chosen: string, isFolder: boolean): Promise<boolean>;
   analyzePackFile(source: ImportSource, target: ImportTarget): Promise<AnalysisResult>;
   importPack(target: ImportTarget, analysis?: PackAnalysis, initial?: InitialAnalysis): Promise<ImportOutcome>;
   importSkinPack(analysis: PackAnalysis): Promise<ImportResult<SkinPackRecord>>;

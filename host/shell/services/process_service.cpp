@@ -1,5 +1,6 @@
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "shell/app_shell.h"
+#include "shell/launch.h"
 #include "shell/services/gtk_services.h"
 #include "shell/services/service.h"
 
@@ -62,7 +64,10 @@ std::string spawn_again() {
   for (auto& arg : args) argv.push_back(arg.data());  // argv[0] kept as the process saw it
   argv.push_back(nullptr);
   g_autoptr(GError) error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr,
+  // The new process waits for this one to close before it claims the single instance.
+  g_auto(GStrv) env = g_environ_setenv(g_get_environ(), kRestartOfVariable,
+                                       std::to_string(::getpid()).c_str(), TRUE);
+  if (!g_spawn_async(nullptr, argv.data(), env, G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr,
                      nullptr, &error)) {
     return std::string("failed to restart: ") + (error ? error->message : "unknown error");
   }

@@ -2,7 +2,7 @@
 import { toast } from "sonner";
 import { isShellApp } from "../../shell/core";
 import { process } from "../../shell/services";
-import { checkForUpdate, downloadAndInstall, type DownloadEvent } from "../../shell/updater";
+import { checkForUpdate, downloadAndInstall, type DownloadEvent, type UpdateInfo } from "../../shell/updater";
 import { useAppStore } from "../../store";
 import { error, info } from "../../services/logger";
 
@@ -14,12 +14,25 @@ export function updateChecksEnabled(setting: string | undefined = import.meta.en
   return setting === undefined || setting === "" || setting === "true";
 }
 
+let lastFound: UpdateInfo | null = null;
+
+/** The update the last check found, or null. */
+export const lastFoundUpdate = (): UpdateInfo | null => lastFound;
+
+/** False when the found update must come through the system's package manager. */
+export const canSelfInstall = (update: UpdateInfo | null): boolean => update?.selfInstall !== false;
+
+async function check(): Promise<boolean> {
+  lastFound = await checkForUpdate();
+  return lastFound !== null;
+}
+
 /** Once per run, at start: errors only mean there is nothing to offer. */
 export async function automaticUpdateCheck(): Promise<void> {
   const store = useAppStore.getState();
   if (!isShellApp() || store.checkNewVersion) return;
   try {
-    store.setFoundNewVersion((await checkForUpdate()) !== null);
+    store.setFoundNewVersion(await check());
   } finally {
     useAppStore.getState().setCheckNewVersion(true);
   }
@@ -30,7 +43,7 @@ export async function manualUpdateCheck(): Promise<void> {
   if (!isShellApp() || !updateChecksEnabled()) return;
   const store = useAppStore.getState();
   store.setFoundNewVersion(false);
-  store.setFoundNewVersion((await checkForUpdate()) !== null);
+  store.setFoundNewVersion(await check());
 }
 
 const errorText = (err: unknown) => (err instanceof Error ? err.message : String(err)).slice(0, 100);
@@ -46,6 +59,11 @@ export async function downloadUpdate(): Promise<void> {
   try {
     update = await checkForUpdate();
     if (!update) return;
+    if (!canSelfInstall(update)) {
+      // Nothing to download: the package manager owns the program.
+      toast.info(t("updates.updateThroughPackageManager"), { duration: 8000 });
+      return;
+    }
     void info(`[INFO] [download] [downloadVersion] → Update to ${update.version} available! Date: ${update.date ?? ""}`);
     toast.loading(t("updates.downloadingUpdate"), { id: UPDATE_TOAST_ID, description: "0%", duration: Infinity });
   } catch (err) {

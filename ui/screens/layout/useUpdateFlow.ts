@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import { toast } from "sonner";
 import { useAppStore } from "../../store";
 import { useModals } from "../modals/modalState";
-import { downloadUpdate } from "./updates";
+import { canSelfInstall, downloadUpdate, lastFoundUpdate } from "./updates";
 
 export function useUpdateFlow(): void {
   const foundNewVersion = useAppStore((s) => s.foundNewVersion);
@@ -14,6 +14,17 @@ export function useUpdateFlow(): void {
     if (!foundNewVersion) return;
     const { t, setDownloadNewVersion, setFoundNewVersion } = useAppStore.getState();
     toast.info(t("updates.foundANewUpdate"));
+    if (!canSelfInstall(lastFoundUpdate())) {
+      // A package manager's install: the prompt says where the update comes from instead.
+      openConfirmModal({
+        title: "updates.foundANewUpdate",
+        description: "updates.updateThroughPackageManager",
+        confirmText: "updates.understood",
+        closeText: "bw.cancel",
+        onConfirm: () => setFoundNewVersion(false),
+      });
+      return;
+    }
     openConfirmModal({
       title: "updates.foundANewUpdate",
       description: "updates.updateAvailableMessage",

@@ -9,6 +9,7 @@ import { CloseIcon, MaximizeIcon, MenuIcon, MinimizeIcon, RestoreIcon } from "..
 import { WINDOW_MENUS, type Menu } from "./menus";
 import { useShellActions, type ShellActions } from "./shellActions";
 import { useShellInput } from "./useShellInput";
+import { useOpenPaths } from "./useOpenPaths";
 
 export type WindowBarStyle = "macos" | "gnome" | "windows";
 
@@ -129,6 +130,7 @@ export function WindowBar() {
   const maximized = useMaximized(style);
   const actions = useShellActions();
   useShellInput(actions);
+  useOpenPaths();
 
   return (
     <header

@@ -293,6 +293,10 @@ export function createImportActions(set: Set, get: Get) {
         filters: [{ name: "Minecraft Pack", extensions: IMPORT_EXTENSIONS }],
       });
       if (typeof chosen !== "string" || !chosen) return false;
+      return get().openChosenSource(target, chosen, isFolder);
+    },
+
+    async openChosenSource(target: ImportTarget, chosen: string, isFolder: boolean): Promise<boolean> {
       const { addDebug } = get();
       addDebug("[DEBUG] [import] [openFileOrFolder] → Reading Type:", isFolder ? "Folder" : "File");
       let analysis: PackAnalysis;
