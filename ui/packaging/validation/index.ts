@@ -3,7 +3,7 @@
 export { checkArtFiles } from "./artChecks";
 export { checkSkinFilesAndForms } from "./skinChecks";
 export { checkMapFilesAndForms, checkPackRecord, type PackLabel } from "./mapChecks";
-export { checkTextureFilesAndForms } from "./textureChecks";
+export { checkTextureFilesAndForms, checkTexturePack } from "./textureChecks";
 export { checkAddonPack } from "./addonChecks";
 export { getValidationPlan, runValidationPlan, UNKNOWN_PACK_TYPE, type PackCheck, type ValidationPlan } from "./plan";
 export { getProjectPropsByPacks } from "./packTypeOfPacks";

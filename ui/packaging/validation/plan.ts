@@ -6,7 +6,7 @@ import type { Project } from "../../model/types";
 import { checkAddonPack } from "./addonChecks";
 import { checkMapFilesAndForms } from "./mapChecks";
 import { checkSkinFilesAndForms } from "./skinChecks";
-import { checkTextureFilesAndForms } from "./textureChecks";
+import { checkTexturePack } from "./textureChecks";
 
 export type PackCheck = (project: Project) => CheckResult;
 
@@ -21,7 +21,7 @@ export const UNKNOWN_PACK_TYPE = "[checkFiles] [handlePackaging] → Unknown Pac
 const skins = (packType: PackType): PackCheck => (project) => checkSkinFilesAndForms(project.skinPack, packType);
 const world: PackCheck = (project) => checkMapFilesAndForms(project.worldPack);
 const dynamicWorld: PackCheck = (project) => checkMapFilesAndForms(project.dynamicWorldPack);
-const texture: PackCheck = (project) => checkTextureFilesAndForms(project.texturePack);
+const texture: PackCheck = checkTexturePack;
 const addon: PackCheck = (project) => checkAddonPack(project.addonPack);
 /** A mash-up's map is its world, or its dynamic world when it has no world. */
 const mashupMap: PackCheck = (project) => checkMapFilesAndForms(project.worldPack ?? project.dynamicWorldPack);

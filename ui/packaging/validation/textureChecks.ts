@@ -1,6 +1,6 @@
 // Whether a texture pack can be packaged.
 import type { CheckResult } from "../../model/results";
-import type { PackRecord } from "../../model/types";
+import type { PackRecord, Project } from "../../model/types";
 import { hasPlainLangFileName } from "../packFormats";
 
 const fail = (message: string): CheckResult => ({ success: false, message });
@@ -18,4 +18,16 @@ export function checkTextureFilesAndForms(texturePack: PackRecord | null | undef
     return { success: false, message: "pack.errors.textLanguageNotAFileName", type: "bw.texture" };
   }
   return { success: true };
+}
+
+/**
+ * A project's texture pack: its record, then its icon. The texture writer cannot write a pack
+ * without `pack_icon.png` (it raises the run's error flag), so a missing icon is refused here,
+ * before a run, rather than after every other check has passed.
+ */
+export function checkTexturePack(project: Pick<Project, "texturePack" | "arts">): CheckResult {
+  const record = checkTextureFilesAndForms(project.texturePack);
+  if (!record.success) return record;
+  if (!project.arts?.textureIcon) return { success: false, message: "pack.errors.textureIconNotFound", type: "bw.texture" };
+  return record;
 }

@@ -7,6 +7,7 @@ import {
   DEFAULT_TEXTURE_PACK,
   DEFAULT_WORLD_PACK,
   fromTemplate,
+  emptyArts,
 } from "../../model/templates";
 import type {
   AddonContainer,
@@ -24,6 +25,7 @@ import {
   checkMapFilesAndForms,
   checkSkinFilesAndForms,
   checkTextureFilesAndForms,
+  checkTexturePack,
   getProjectPropsByPacks,
   getSidebarSteps,
   getValidationPlan,
@@ -227,6 +229,26 @@ describe("checkTextureFilesAndForms", () => {
     expect(texture(change)).toBe(message);
   });
   it("a missing pack", () => expect(checkTextureFilesAndForms(null).message).toBe("pack.errors.resourcePackUndefined"));
+
+  // The texture writer cannot write a pack without its icon, so the project check refuses it
+  // before a run, in the plan and on the step bar alike.
+  it("a project's texture pack also needs its icon, after the record's own rules", () => {
+    const complete = fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK);
+    complete.texts[0].packName = "Tex";
+    complete.manifest.header.version = [1, 0, 0];
+    const project = (texturePack: PackRecord, textureIcon: ArtEntry | null) => {
+      const p = bareProject(PackType.TEXTURE_PACK);
+      return { ...p, texturePack, arts: { ...p.arts, textureIcon } };
+    };
+    const nameless = { ...complete, texts: [text("en_US.lang", "")] };
+    expect(checkTexturePack(project(complete, null))).toEqual({ success: false, message: "pack.errors.textureIconNotFound", type: "bw.texture" });
+    expect(checkTexturePack(project(nameless, null)).message).toBe("pack.errors.resourcePackNeedsName");
+    expect(checkTexturePack(project(complete, art())).success).toBe(true);
+    for (const packType of [PackType.TEXTURE_PACK, PackType.TEXTURE_SKIN, PackType.WORLD_TEXTURE, PackType.MASHUP]) {
+      const plan = getValidationPlan(packType)!;
+      expect(plan.checks.map((check) => check({ ...project(complete, null), packType }).message)).toContain("pack.errors.textureIconNotFound");
+    }
+  });
 });
 
 describe("checkAddonPack", () => {
@@ -264,6 +286,7 @@ describe("validation plans", () => {
     texture.manifest.header.version = [1, 0, 0];
     return bareProject(packType, {
       uuid: "u",
+      arts: { ...emptyArts(), textureIcon: art() },
       worldPack: world,
       dynamicWorldPack: world,
       skinPack: skinPack(6),
