@@ -99,8 +99,11 @@ describe("composition", () => {
     expect(host().has(`${out()}/Content/resource_packs`)).toBe(false);
     expect(host().has(`${out()}/Content/skin_pack`)).toBe(true);
 
+    // The last run of the discarded project is not shown as the next project's.
+    useAppStore.setState({ outputZipFile: "/home/creator/Sky.zip", packagingError: true });
     expect(await state().createProject(PackType.SKIN)).toBeNull();
     expect(host().has(`${DATA}/Projects/${first.uuid}`)).toBe(false);
+    expect(state()).toMatchObject({ outputZipFile: null, packagingError: false });
     expect(useStepsStore.getState().sidebarSteps).toEqual({ title: ["packType"], stepsPath: ["/"] });
   });
 

@@ -76,6 +76,8 @@ export const createEditingSlice: SliceCreator<EditingSlice> = (set, get) => {
       if (failure) get().addWarn("[create] [createProject] → Couldn't remove the project folder | ", failure);
       // A project opened while the folder was removed is not the one the user discarded.
       if (!updateProject(set, project.uuid, () => null)) return null;
+      // Its last run's archive or failure is not shown as the next project's.
+      set({ outputZipFile: null, packagingError: false });
     }
     useStepsStore.getState().setDefaultState();
     await get().saveAllData();

@@ -129,11 +129,26 @@ describe("resetting", () => {
     useStepsStore.getState().setSidebarSteps(PackType.SKIN);
     useStepsStore.getState().setCurrentStep(2);
     const art = { path: `${DATA}/Assets/defaultPartnerArt.jpg`, url_blob_path: "", virtual_path: "" };
-    useAppStore.setState({ defaultPartnerArt: art, defaultPartnerArtEnabled: true, packaging: true });
+    useAppStore.setState({
+      defaultPartnerArt: art,
+      defaultPartnerArtEnabled: true,
+      packaging: true,
+      packagingError: true,
+      outputZipFile: "/home/creator/Heroes.zip",
+    });
 
     await state().startFreshProject();
     expect(backend.has(`${DATA}/Projects/${PROJECT_ID}`)).toBe(false);
-    expect(state()).toMatchObject({ project: null, packType: "none", packaging: false, defaultPartnerArt: art, defaultPartnerArtEnabled: true });
+    // Nothing of the dropped project's last run is left for the next package screen to show.
+    expect(state()).toMatchObject({
+      project: null,
+      packType: "none",
+      packaging: false,
+      packagingError: false,
+      outputZipFile: null,
+      defaultPartnerArt: art,
+      defaultPartnerArtEnabled: true,
+    });
     expect(state().skin.name).toBe("Steve");
     expect(useStepsStore.getState()).toMatchObject({ currentStep: 0, sidebarSteps: { title: ["packType"], stepsPath: ["/"] }, steps: 4 });
     expect(JSON.parse(backend.readText(SESSION_FILE)!).project).toBeNull();

@@ -173,6 +173,10 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
         importState: freshImportState(),
         packaging: false,
         passedForPackaging: false,
+        // The last run's archive and failure belong to the project dropped here: left set, the
+        // package screen of the next project would open on them.
+        packagingError: false,
+        outputZipFile: null,
       });
     },
 
