@@ -25,6 +25,7 @@
 import type { ImportTarget } from "../model/enums";
 import { emptyInitialAnalysis, emptyPackAnalysis } from "../model/templates";
 import type { AnalysedPackPaths, ArtEntry, InitialAnalysis, PackAnalysis } from "../model/types";
+import { ART_FOLDERS } from "./artPlacement";
 import { error, info, warn } from "../services/logger";
 import type { ImportFlags } from "../store/importState";
 import { importEntryPaths } from "./entryNames";
@@ -82,6 +83,17 @@ const isImage = (lowerCasePath: string) => IMAGE_ENDINGS.some((ending) => lowerC
 
 /** An art entry found at `path`, not loaded yet. */
 const artAt = (path: string): ArtEntry => ({ path, url_blob_path: "", virtual_path: "", file: null });
+
+/**
+ * An art file's path from its art folder on ("art/Marketing Art/Key.jpg" → "Marketing Art/Key.jpg"):
+ * the import moves every art folder it copies to the root of "out" (artPlacement.ts), so this is
+ * where the file is found whatever lay above the folder in the source.
+ */
+function artPath(path: string): string {
+  const parts = path.split("/");
+  const at = parts.findIndex((part, i) => i < parts.length - 1 && (ART_FOLDERS as readonly string[]).includes(part));
+  return at > 0 ? parts.slice(at).join("/") : path;
+}
 
 // =============================================================================================
 // Manifests
@@ -339,9 +351,9 @@ export async function secondPass(
     if (o.includes("Marketing Art/")) {
       A.hasMarketingArts = true;
       if (image) {
-        if (low.includes("screenshot")) A.arts.marketingArts.push(artAt(o));
-        else if (low.includes("marketingkeyart")) A.arts.keyArt = artAt(o);
-        else if (low.includes("partnerart")) A.arts.partnerArt = artAt(o);
+        if (low.includes("screenshot")) A.arts.marketingArts.push(artAt(artPath(o)));
+        else if (low.includes("marketingkeyart")) A.arts.keyArt = artAt(artPath(o));
+        else if (low.includes("partnerart")) A.arts.partnerArt = artAt(artPath(o));
       }
       continue;
     }
@@ -349,10 +361,10 @@ export async function secondPass(
     if (o.includes("Store Art/")) {
       A.hasStoreArts = true;
       if (image) {
-        if (low.includes("screenshot")) A.arts.storeArts.push(artAt(o));
-        else if (low.includes("packicon")) A.arts.packIcon = artAt(o);
-        else if (low.includes("panorama")) A.arts.panorama = artAt(o);
-        else if (low.includes("thumbnail")) A.arts.thumbnail = artAt(o);
+        if (low.includes("screenshot")) A.arts.storeArts.push(artAt(artPath(o)));
+        else if (low.includes("packicon")) A.arts.packIcon = artAt(artPath(o));
+        else if (low.includes("panorama")) A.arts.panorama = artAt(artPath(o));
+        else if (low.includes("thumbnail")) A.arts.thumbnail = artAt(artPath(o));
       }
       continue;
     }

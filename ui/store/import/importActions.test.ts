@@ -151,3 +151,54 @@ describe("importing an archive", () => {
     expect(state().project).toBeNull();
   });
 });
+
+describe("importing a folder", () => {
+  const SOURCE = "/home/tester/Mobs";
+  const RP_MANIFEST = JSON.stringify({
+    format_version: 2,
+    header: { name: "pack.name", uuid: "r-1", version: [1, 0, 0] },
+    modules: [{ type: "resources", uuid: "r-2", version: [1, 0, 0] }],
+  });
+
+  /** An add-on folder with its art in "art/"; the host's copy cuts `pathToReplace` off each name. */
+  function addonFolder(backend: MemoryBackend): void {
+    const put = (path: string, text: string) => {
+      backend.mkdirs(path.slice(0, path.lastIndexOf("/")));
+      backend.writeText(path, text);
+    };
+    put(`${SOURCE}/behavior_packs/mobs_bp/manifest.json`, BP_MANIFEST);
+    put(`${SOURCE}/resource_packs/mobs_rp/manifest.json`, RP_MANIFEST);
+    put(`${SOURCE}/art/Marketing Art/Mobs_MarketingKeyArt.jpg`, "key");
+    put(`${SOURCE}/art/Marketing Art/Mobs_MarketingScreenshot_0.jpg`, "shot");
+    put(`${SOURCE}/art/Store Art/Mobs_panorama.jpg`, "panorama");
+    backend.onCommand("plugin:dialog|open", () => SOURCE);
+    backend.onCommand("copy_folder_command", (args) => {
+      const cut = String(args.pathToReplace ?? "");
+      for (const path of backend.list(SOURCE)) {
+        const relative = path.slice(SOURCE.length + 1);
+        const text = backend.readText(path);
+        if (text === undefined) continue;
+        const name = cut && relative.startsWith(cut) ? relative.slice(cut.length) : relative;
+        put(`${String(args.targetPath)}/${name}`, text);
+      }
+      return true;
+    });
+  }
+
+  it("an add-on's art folder below the packs ends up in the project's art folders, not in Content/", async () => {
+    addonFolder(host());
+    expect(await state().openFileOrFolder("NORMAL", true)).toBe(true);
+    const outcome = await state().importPack("NORMAL");
+    expect(outcome.error).toBeNull();
+    const out = `${projectDir("fresh-0")}/out`;
+    expect(host().readText(`${out}/Content/behavior_packs/mobs_bp/manifest.json`)).toBe(BP_MANIFEST);
+    expect(host().readText(`${out}/Marketing Art/Mobs_MarketingKeyArt.jpg`)).toBe("key");
+    expect(host().readText(`${out}/Store Art/Mobs_panorama.jpg`)).toBe("panorama");
+    expect(host().has(`${out}/Content/art`)).toBe(false);
+    // The project's art is read from there.
+    const { arts } = state().project!;
+    expect(arts.keyArt).toMatchObject({ path: "Marketing Art/Mobs_MarketingKeyArt.jpg", url_blob_path: expect.stringMatching(/^blob:/) });
+    expect(arts.marketingArts.map((art) => art.path)).toEqual(["Marketing Art/Mobs_MarketingScreenshot_0.jpg"]);
+    expect(arts.panorama?.url_blob_path).toMatch(/^blob:/);
+  });
+});

@@ -21,7 +21,8 @@ import type {
   SkinPackRecord,
   WorldContainer,
 } from "../../model/types";
-import { analyzeEntries, fileDefaultPackName, folderDefaultPackName } from "../../import/analysis";
+import { analyzeEntries, fileDefaultPackName, folderDefaultPackName, folderPart } from "../../import/analysis";
+import { planArtPlacement } from "../../import/artPlacement";
 import { addonFolderNames, copyTargetFolder } from "../../import/copyTarget";
 import { folderEntryPaths } from "../../import/entryNames";
 import {
@@ -188,7 +189,25 @@ export function createImportActions(set: Set, get: Get) {
     }
     void debug(`${tag} Base out zip folder:`, out);
     await mkdir(destination, { recursive: true });
-    return destination;
+    return { out, destination };
+  }
+
+  /**
+   * Moves art copied below the content's destination (an add-on's "art/Marketing Art/", say) to
+   * the art folders at the root of "out", where the analysis names it and packaging takes it
+   * from; the folders it leaves are removed when empty.
+   */
+  async function placeImportedArt(out: string, destination: string, tag: string): Promise<void> {
+    const folder = destination.replace(/\/+$/, "");
+    const files = (await readDirRecursive(folder)).filter((entry) => entry.isFile).map((entry) => entry.path);
+    const { moves, emptied } = planArtPlacement(files, folder === out ? "" : folder.slice(out.length + 1));
+    for (const folder of new Set(moves.map((move) => folderPart(move.to)))) await mkdir(join(out, folder), { recursive: true });
+    for (const move of moves) await rename(join(out, move.from), join(out, move.to));
+    for (const emptiedFolder of emptied) {
+      // A folder that still holds other files stays.
+      await remove(join(out, emptiedFolder)).catch(() => undefined);
+    }
+    if (moves.length > 0) void debug(`${tag} Moved the imported art to the project's art folders:`, moves.length);
   }
 
   /** Sets the statuses of the components that were being imported to "error". */
@@ -242,7 +261,7 @@ export function createImportActions(set: Set, get: Get) {
       } else if (!project.packAnalysis || !project.initialAnalyzeResult) {
         void debug(`${tag} No pack analysis found`);
       } else {
-        const destination = await contentTarget(project, target, unzip, tag);
+        const { out, destination } = await contentTarget(project, target, unzip, tag);
         void debug(unzip ? "Unzip Folder" : "Clone Folder", destination);
         const addon = addonFolderNames(project.initialAnalyzeResult);
         const pathToReplace = project.packAnalysis.pathToReplace ?? undefined;
@@ -272,6 +291,8 @@ export function createImportActions(set: Set, get: Get) {
           void debug("|CLONE| Response from copy_folder_command:", answer);
         }
         ok = typeof answer === "boolean" ? answer : true;
+        const { hasMarketingArts, hasStoreArts } = project.packAnalysis;
+        if (ok && (hasMarketingArts || hasStoreArts)) await placeImportedArt(out, destination, tag);
       }
     } catch (err) {
       void debug(unzip ? "|UNZIP| Error decompressing zip file:" : "|CLONE| Error copying folder:", err);
