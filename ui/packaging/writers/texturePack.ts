@@ -70,9 +70,21 @@ async function saveTexts(texturePack: PackRecord, textsFolder: string, files: Pr
 }
 
 /**
- * The folder follows the pack's name. When the pack was renamed since the last run, its
- * folder (with whatever the import placed there) moves to the new name; left in place it
- * would go into the archive as a second resource pack.
+ * The folder the pack's files lie in now: the one the last run wrote, else the one the import
+ * copied the pack into ("Content/resource_packs/<folder>" of the record's path).
+ */
+function currentPackFolder(texturePack: PackRecord): string | undefined {
+  if (texturePack.writtenFolderName) return texturePack.writtenFolderName;
+  const prefix = "Content/resource_packs/";
+  const path = texturePack.filePath ?? "";
+  return path.startsWith(prefix) ? path.slice(prefix.length).split("/")[0] : undefined;
+}
+
+/**
+ * The folder follows the pack's name. When the pack was renamed since the last run, or the
+ * import placed it under another name (a mash-up's folder is named like its world), its folder
+ * with everything in it moves to the new name; left in place it would go into the archive as a
+ * second resource pack.
  */
 async function moveRenamedPackFolder(
   texturePack: PackRecord,
@@ -82,7 +94,7 @@ async function moveRenamedPackFolder(
   report: Reporter,
 ): Promise<void> {
   // A stored project names the old folder: nothing it says may reach outside resource_packs.
-  const previous = texturePack.writtenFolderName;
+  const previous = currentPackFolder(texturePack);
   if (!previous || previous === folderName || !isPlainSegment(previous)) return;
   const from = join(root, "Content", "resource_packs", previous);
   const to = join(root, "Content", "resource_packs", folderName);

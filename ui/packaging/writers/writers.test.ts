@@ -306,6 +306,22 @@ describe("packageTexturePack", () => {
     expect(backend.has(`${OUT}/Content/resource_packs/Imported/keep.png`)).toBe(true);
   });
 
+  it.each([
+    ["the folder the import copied it into", { filePath: "Content/resource_packs/texture" }, "texture"],
+    ["the folder an earlier run wrote", { filePath: "Content/resource_packs/texture", writtenFolderName: "Old" }, "Old"],
+  ])("moves the pack from %s to the named folder, so the archive holds it once", async (_case, record, from) => {
+    const texturePack = { ...fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK), ...record };
+    texturePack.manifest.header.version = [1, 0, 0];
+    const p = project({ packType: PackType.MASHUP, texturePack, arts: { ...emptyArts(), textureIcon: icon("t.png") } });
+    backend.mkdirs(`${OUT}/Content/resource_packs/${from}/textures`);
+    backend.writeText(`${OUT}/Content/resource_packs/${from}/textures/stone.png`, "stone");
+    const { result, patch } = await packageTexturePack(context(p));
+    expect(result).toEqual({ success: true });
+    expect(backend.list(`${OUT}/Content/resource_packs`).filter((path) => !path.includes("/Blocks"))).toEqual([]);
+    expect(backend.readText(`${OUT}/Content/resource_packs/Blocks/textures/stone.png`)).toBe("stone");
+    expect(applyProjectPatch(p, patch).texturePack!.writtenFolderName).toBe("Blocks");
+  });
+
   it("fails without an icon unless forced", async () => {
     const p = project({ packType: PackType.TEXTURE_PACK, texturePack: fromTemplate<PackRecord>(DEFAULT_TEXTURE_PACK) });
     expect((await packageTexturePack(context(p))).result).toEqual({
