@@ -15,13 +15,8 @@ work=${STOWMARK_BENCH_DIR:-/tmp/stowmark-bench}
 seed=${STOWMARK_BENCH_SEED:-8}
 fixtures=$here/../testdata/fixtures
 
-find_exe() {
-  for candidate in "$build/bench/$1" "$build/$1"; do
-    if [ -x "$candidate" ]; then echo "$candidate"; return; fi
-  done
-  echo "bench: $1 not found in $build (configure with -DSTOWMARK_BENCH=ON and build)" >&2
-  exit 1
-}
+# shellcheck source=bench/lib.sh
+. "$here/lib.sh"
 app=$(find_exe stowmark)
 cli=$(find_exe stowmark-cli)
 gen=$(find_exe stowmark_bench_tree)
@@ -33,15 +28,8 @@ if [ ! -d "$here/../e2e/node_modules" ]; then
   exit 1
 fi
 
-# The same tree as bench/run.sh, made the same way when it is missing or stale.
-mkdir -p "$work"
-tree=$work/tree
-stamp="seed=$seed gen=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
-if [ ! -f "$work/tree.stamp" ] || [ "$(cat "$work/tree.stamp")" != "$stamp" ]; then
-  echo "Generating the tree (seed $seed) in $tree ..."
-  "$gen" "$tree" --seed "$seed" --fixtures "$fixtures"
-  echo "$stamp" >"$work/tree.stamp"
-fi
+# The same tree as bench/run.sh.
+ensure_tree "$gen"
 
 export STOWMARK_EXE=$app STOWMARK_CLI=$cli STOWMARK_BENCH_DIR=$work
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1

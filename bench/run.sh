@@ -21,33 +21,17 @@ runs=${STOWMARK_BENCH_RUNS:-3}
 seed=${STOWMARK_BENCH_SEED:-8}
 fixtures=$here/../testdata/fixtures
 
-find_exe() {
-  for candidate in "$build/bench/$1" "$build/$1"; do
-    if [ -x "$candidate" ]; then echo "$candidate"; return; fi
-  done
-  echo "bench: $1 not found in $build (configure with -DSTOWMARK_BENCH=ON and build)" >&2
-  exit 1
-}
+# shellcheck source=bench/lib.sh
+. "$here/lib.sh"
 tool=$(find_exe stowmark_archive_bench)
 gen=$(find_exe stowmark_bench_tree)
 for t in zip unzip zipinfo cp; do
   command -v "$t" >/dev/null || { echo "bench: $t is not installed" >&2; exit 1; }
 done
 
-mkdir -p "$work"
-tree=$work/tree
+ensure_tree "$gen"
 log=$work/bench.log
 : >"$log"
-
-# The tree is made once per seed and generator; later runs reuse it.
-stamp="seed=$seed gen=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
-if [ ! -f "$work/tree.stamp" ] || [ "$(cat "$work/tree.stamp")" != "$stamp" ]; then
-  echo "Generating the tree (seed $seed) in $tree ..."
-  args=("$tree" --seed "$seed")
-  args+=(--fixtures "$fixtures")
-  "$gen" "${args[@]}"
-  echo "$stamp" >"$work/tree.stamp"
-fi
 files=$(find "$tree" -type f | wc -l)
 bytes=$(find "$tree" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
 largest=$(find "$tree" -type f -printf '%s\n' | sort -n | tail -1)

@@ -58,7 +58,7 @@ export function encodeBatchAnswer(items: readonly BatchItem[]): Uint8Array {
   return out;
 }
 
-/** Names per call: a call stays short, so other work on the host's threads is not held up. */
+/** Names (or files) per batch call, read or written: a call stays short, so other work on the host's threads is not held up. */
 export const BATCH_NAMES = 500;
 
 /**

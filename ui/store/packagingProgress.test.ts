@@ -1,10 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { PackType } from "../model/enums";
-import { bareProject } from "../model/projectTestKit";
-import { DEFAULT_WORLD_PACK, emptyArts, emptyPackAnalysis, fromTemplate } from "../model/templates";
-import type { ArtEntry, WorldContainer } from "../model/types";
-import { ARCHIVE_PROGRESS_EVENT } from "../shell/commands";
-import { useAppStore } from "./appStore";
+import { describe, expect, it } from "vitest";
 import {
   enterStep,
   type HostProgress,
@@ -12,22 +6,7 @@ import {
   spanOf,
   startProgress,
   takeReport,
-  type PackagingProgress,
 } from "./packagingProgress";
-import { freshStore } from "./storeTestKit";
-
-vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), info: vi.fn() } }));
-vi.mock("../services/logger");
-vi.mock("../packaging/validation", async (original) => ({
-  ...(await original<typeof import("../packaging/validation")>()),
-  checkArtFiles: vi.fn(() => ({ success: true })),
-  runValidationPlan: vi.fn(() => ({ success: true })),
-}));
-vi.mock("../packaging/arts", async (original) => {
-  const { NO_CHANGES } = await import("../packaging/projectPatch");
-  const done = async () => ({ result: { success: true }, patch: NO_CHANGES });
-  return { ...(await original<typeof import("../packaging/arts")>()), saveArtFiles: vi.fn(done), moveArtFiles: vi.fn(done) };
-});
 
 const ARCHIVE = "/home/tester/Downloads/Sky.zip";
 const report = (operation: HostProgress["operation"], done: number, total: number, target = ARCHIVE): HostProgress => ({
@@ -63,52 +42,5 @@ describe("a run's share of the bar", () => {
     progress = enterStep(second, { stage: "archive", archivePath: ARCHIVE });
     expect(takeReport(progress, report(PACKAGE_OPERATION, 5, 10, "/elsewhere.zip"))).toBe(progress);
     expect(takeReport(progress, report(PACKAGE_OPERATION, 10, 10)).fraction).toBe(1);
-  });
-});
-
-describe("packageProject's progress", () => {
-  let harness: ReturnType<typeof freshStore>;
-  beforeEach(() => {
-    harness = freshStore();
-  });
-  afterEach(() => harness.uninstall());
-
-  it("moves through the run's steps with the host's archive reports, and ends with the run", async () => {
-    const icon = (name: string): ArtEntry => ({ url_blob_path: "", path: `/a/${name}`, virtual_path: "v", file: new File([name], name) });
-    const worldPack = fromTemplate<WorldContainer>(DEFAULT_WORLD_PACK);
-    worldPack.world!.texts[0].packName = "Sky";
-    const arts = { ...emptyArts(), worldIcon: icon("w.jpeg"), resourcePackIcon: icon("r.png"), behaviorPackIcon: icon("b.png") };
-    useAppStore.getState().setProject(
-      bareProject(PackType.WORLD, { uuid: "11111111-2222-4333-8444-555555555555", arts, worldPack, packAnalysis: emptyPackAnalysis() }),
-    );
-    harness.backend.onCommand("plugin:dialog|save", () => ARCHIVE);
-    harness.backend.onCommand("bring_to_front", () => null);
-    harness.backend.onCommand("decompress_zip_file", () => true);
-    harness.backend.onCommand("package_pack", () => {
-      harness.backend.dispatch(ARCHIVE_PROGRESS_EVENT, report(PACKAGE_OPERATION, 30, 120, "/other.zip"));
-      harness.backend.dispatch(ARCHIVE_PROGRESS_EVENT, report(PACKAGE_OPERATION, 60, 120));
-      harness.backend.dispatch(ARCHIVE_PROGRESS_EVENT, report(PACKAGE_OPERATION, 120, 120));
-      return true;
-    });
-    const seen: PackagingProgress[] = [];
-    const stop = useAppStore.subscribe((state, before) => {
-      if (state.packagingProgress && state.packagingProgress !== before.packagingProgress) seen.push(state.packagingProgress);
-    });
-    await useAppStore.getState().packageProject();
-    stop();
-
-    expect(useAppStore.getState().outputZipFile).toBe(ARCHIVE);
-    expect(useAppStore.getState().packagingProgress).toBeNull();
-    expect([...new Set(seen.map(({ step }) => step.stage))]).toEqual(["checks", "content", "arts", "archive"]);
-    expect(seen.find(({ step }) => step.stage === "content")?.step).toEqual({ stage: "content", index: 0, count: 1, kind: "World" });
-    const fractions = seen.map(({ fraction }) => fraction);
-    expect(fractions).toEqual([...fractions].sort((a, b) => a - b));
-    const zipping = seen.filter(({ step }) => step.stage === "archive");
-    const [start] = spanOf({ stage: "archive", archivePath: ARCHIVE });
-    expect(zipping.map(({ fraction, bytes }) => [fraction, bytes?.done ?? null])).toEqual([
-      [start, null],
-      [start + (1 - start) / 2, 60],
-      [1, 120],
-    ]);
   });
 });

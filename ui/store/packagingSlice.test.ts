@@ -15,7 +15,9 @@ import { bareProject } from "../model/projectTestKit";
 import { moveArtFiles, saveArtFiles } from "../packaging/arts";
 import { NO_CHANGES } from "../packaging/projectPatch";
 import { checkArtFiles } from "../packaging/validation";
+import { ARCHIVE_PROGRESS_EVENT } from "../shell/commands";
 import { useAppStore } from "./appStore";
+import { PACKAGE_OPERATION, spanOf, type HostProgress, type PackagingProgress } from "./packagingProgress";
 import { DATA, freshStore } from "./storeTestKit";
 import { excludedFoldersFor } from "../packaging/sequences";
 import { fallbackPackName, packNameOf } from "../packaging/packName";
@@ -276,5 +278,38 @@ describe("fixProjectMetadata", () => {
     expect(written.worldPack!.world!.manifest.metadata).toEqual({ authors: ["Ann", "Bo"] });
     expect(written.addonPack!.behaviorPack!.manifest.metadata).toEqual({ product_type: "addon", authors: ["ann", "Bo"] });
     expect(written.texturePack!.manifest.metadata).toEqual({ authors: ["ann", "Bo"] });
+  });
+});
+
+describe("packageProject's progress", () => {
+  it("moves through the run's steps with the host's archive reports, and ends with the run", async () => {
+    const report = (done: number, total: number, target = ARCHIVE): HostProgress => ({ operation: PACKAGE_OPERATION, target, done, total });
+    state().setProject(project({ worldPack: world() }));
+    harness.backend.onCommand("package_pack", () => {
+      harness.backend.dispatch(ARCHIVE_PROGRESS_EVENT, report(30, 120, "/other.zip"));
+      harness.backend.dispatch(ARCHIVE_PROGRESS_EVENT, report(60, 120));
+      harness.backend.dispatch(ARCHIVE_PROGRESS_EVENT, report(120, 120));
+      return true;
+    });
+    const seen: PackagingProgress[] = [];
+    const stop = useAppStore.subscribe((state, before) => {
+      if (state.packagingProgress && state.packagingProgress !== before.packagingProgress) seen.push(state.packagingProgress);
+    });
+    await state().packageProject();
+    stop();
+
+    expect(state().outputZipFile).toBe(ARCHIVE);
+    expect(state().packagingProgress).toBeNull();
+    expect([...new Set(seen.map(({ step }) => step.stage))]).toEqual(["checks", "content", "arts", "archive"]);
+    expect(seen.find(({ step }) => step.stage === "content")?.step).toEqual({ stage: "content", index: 0, count: 1, kind: "World" });
+    const fractions = seen.map(({ fraction }) => fraction);
+    expect(fractions).toEqual([...fractions].sort((a, b) => a - b));
+    const zipping = seen.filter(({ step }) => step.stage === "archive");
+    const [start] = spanOf({ stage: "archive", archivePath: ARCHIVE });
+    expect(zipping.map(({ fraction, bytes }) => [fraction, bytes?.done ?? null])).toEqual([
+      [start, null],
+      [start + (1 - start) / 2, 60],
+      [1, 120],
+    ]);
   });
 });

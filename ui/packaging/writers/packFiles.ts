@@ -159,25 +159,15 @@ export async function writeTexts(
     report.fail("saveLang", lines.folderFailed, err);
     return false;
   }
-  // One host call for a pack's texts (a world's packs may carry a thousand).
-  const outcomes: unknown[] = new Array(texts.length).fill(null);
-  const named: Array<{ index: number; path: string; text: string }> = [];
-  texts.forEach((text, index) => {
-    try {
-      named.push({ index, path: childPath(textsFolder, langFileName(text)), text: langContent(kind, text, packName) });
-    } catch (err) {
-      outcomes[index] = err;
-    }
-  });
+  // One host call for a pack's texts (a world's packs may carry a thousand); a text whose
+  // language names no plain file is refused alone, like a path outside the project.
+  let outcomes: unknown[];
   try {
-    const written = await files.writeTextFiles(named);
-    named.forEach(({ index }, position) => {
-      outcomes[index] = written[position];
-    });
+    outcomes = await files.writeTextFiles(
+      texts.map((text) => ({ path: () => childPath(textsFolder, langFileName(text)), text: langContent(kind, text, packName) })),
+    );
   } catch (err) {
-    named.forEach(({ index }) => {
-      outcomes[index] = err;
-    });
+    outcomes = texts.map(() => err);
   }
   let ok = true;
   outcomes.forEach((failure, index) => {

@@ -3,14 +3,12 @@
 // stored project that got past its own check still writes, moves or deletes nothing
 // elsewhere. A refused path rejects like a failed write, and the step reports it.
 import { requireInside } from "../../model/safePaths";
+import { BATCH_NAMES } from "../../shell/batchAnswer";
 import type { DirEntry } from "../../shell/fs";
 import { join, sep } from "../../shell/path";
 import type { PackagingIO } from "../io";
 
 type FilesIO = Pick<PackagingIO, "files" | "commands" | "clock" | "paths">;
-
-/** Files per host call: a call stays short, so other work on the host's threads goes on. */
-const TEXT_FILES_PER_CALL = 500;
 
 export class ProjectFiles {
   /** "{appData}/Projects/{uuid}/out/", where the submission is laid out. */
@@ -54,20 +52,21 @@ export class ProjectFiles {
 
   /**
    * Writes many text files in a few host calls; per file, in order, null or the reason it was
-   * not written (a path outside the project folder is refused here, alone).
+   * not written. A path that cannot be made (its function throws) or lies outside the project
+   * folder is refused here, alone.
    */
-  async writeTextFiles(files: ReadonlyArray<{ path: string; text: string }>): Promise<unknown[]> {
+  async writeTextFiles(files: ReadonlyArray<{ path: string | (() => string); text: string }>): Promise<unknown[]> {
     const outcomes: unknown[] = new Array(files.length).fill(null);
     const asked: Array<{ index: number; path: string; text: string }> = [];
     files.forEach(({ path, text }, index) => {
       try {
-        asked.push({ index, path: this.inside(path), text });
+        asked.push({ index, path: this.inside(typeof path === "function" ? path() : path), text });
       } catch (err) {
         outcomes[index] = err;
       }
     });
-    for (let start = 0; start < asked.length; start += TEXT_FILES_PER_CALL) {
-      const batch = asked.slice(start, start + TEXT_FILES_PER_CALL);
+    for (let start = 0; start < asked.length; start += BATCH_NAMES) {
+      const batch = asked.slice(start, start + BATCH_NAMES);
       const answers = await this.io.files.writeTextFiles(batch.map(({ path, text }) => ({ path, text })));
       batch.forEach(({ index }, position) => {
         outcomes[index] = answers[position] ?? null;
