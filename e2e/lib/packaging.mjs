@@ -26,10 +26,17 @@ export async function dialogWindow(timeoutMs = 20000) {
   throw new Error("no dialog window appeared");
 }
 
-/**
- * Opens the native save dialog with `path` proposed and accepts it. The host lets package_pack
- * write only a path a save dialog returned in this run, so this grants `path` for the run.
- */
+/** Types `path` into the native save dialog that is opening, and confirms it. */
+export async function answerSaveDialog(path) {
+  const id = await dialogWindow();
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(300);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
+  execFileSync("xdotool", ["type", "--delay", "10", path]);
+  await sleep(300);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+}
+
 /**
  * Types `path` into the GTK file chooser `id` and presses Return. A folder chooser opens on the
  * recent files, where no folder can be chosen, so it goes to the home folder first; the location
@@ -52,6 +59,10 @@ export async function typeIntoChooser(id, path, { folder = false } = {}) {
   key("Return");
 }
 
+/**
+ * Opens the native save dialog with `path` proposed and accepts it. The host lets package_pack
+ * write only a path a save dialog returned in this run, so this grants `path` for the run.
+ */
 export async function grantArchivePath(app, path) {
   await app.execute(
     `window.__granted = null;

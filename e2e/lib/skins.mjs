@@ -1,24 +1,16 @@
 // Helpers for driving the skin pack screen in the real app: rows dragged with the pointer,
 // packages saved from the window bar, and a look at the pixels of a screenshot.
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { PNG } from "pngjs";
-import { dialogWindow } from "./packaging.mjs";
+import { answerSaveDialog } from "./packaging.mjs";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
 
 /** "Save Unfinished Package" from the window bar, `path` typed into the native save dialog. */
 export async function saveUnfinishedPackage(app, path) {
   await app.click('[data-testid="menu-file"]');
   await app.click('[data-testid="menu-item-save-unfinished"]');
-  const id = await dialogWindow();
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  await sleep(300);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
-  execFileSync("xdotool", ["type", "--delay", "10", path]);
-  await sleep(300);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+  await answerSaveDialog(path);
   await app.waitFor(
     "return window.__stowmarkTest.store.useAppStore.getState().outputZipFile === arguments[0];",
     { timeout: 60000 },

@@ -2,15 +2,44 @@
 // paths typed into the host's GTK dialogs, files handed to the page's own file inputs through
 // WebDriver (WebKit answers those from the automation session rather than with a dialog), and
 // reads of the DOM. Nothing here calls the store or the page's test hooks.
+import { after, before } from "node:test";
 import { execFileSync } from "node:child_process";
-import { ORIGIN } from "./app.mjs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { launchApp, ORIGIN } from "./app.mjs";
 import { chooseFile, clickCentred, writePicture } from "./art.mjs";
-import { dialogWindow, typeIntoChooser } from "./packaging.mjs";
+import { answerSaveDialog, dialogWindow, typeIntoChooser } from "./packaging.mjs";
+
+export { answerSaveDialog };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export const byId = (id) => `[data-testid="${id}"]`;
 const exists = (css) => `return !!document.querySelector(${JSON.stringify(css)});`;
+
+export const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
+
+/**
+ * The app and a work folder for the tests of one `describe`: before them, a fresh folder that
+ * `prepare(work)` fills (made writable afterwards, as fixtures may be read-only) and the app
+ * started on its home page; after them, both removed. Read `session.app` and `session.work`
+ * inside the tests.
+ */
+export function useUserSession(name, prepare = () => {}) {
+  const session = { app: null, work: null };
+  before(async () => {
+    session.work = mkdtempSync(join(tmpdir(), `stowmark-${name}-`));
+    await prepare(session.work);
+    execFileSync("chmod", ["-R", "u+w", session.work]);
+    session.app = await launchApp();
+    await openHome(session.app);
+  });
+  after(async () => {
+    await session.app?.close();
+    for (const folder of [session.work, session.app?.dataHome]) if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+  return session;
+}
 
 /** Opens the home page and waits until its tiles are there. */
 export async function openHome(app) {
@@ -119,13 +148,7 @@ export async function packageFromScreen(app, path) {
     throw new Error(`the checks do not pass (${view}): ${(await textsOf(app, byId("package-check-message"))).join("; ")}`);
   }
   await app.click(byId("package-start"));
-  const id = await dialogWindow();
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  await sleep(300);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
-  execFileSync("xdotool", ["type", "--delay", "10", path]);
-  await sleep(300);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+  await answerSaveDialog(path);
   const view = await app.waitFor(
     `const view = document.querySelector(arguments[0])?.dataset.view;
      return view === "success" || view === "error" ? view + ": " + document.querySelector(arguments[0]).textContent : null;`,
@@ -140,3 +163,76 @@ export async function packageFromScreen(app, path) {
 
 /** The texts of the elements `css` matches. */
 export const textsOf = (app, css) => app.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim());`, css);
+
+/**
+ * Walks forward from the current step to the package step; on each route, the first handler
+ * whose key the route starts with fills the step. Answers the routes passed on the way.
+ */
+export async function walkSteps(app, handlers) {
+  const seen = [];
+  for (let route = await stepForward(app); route !== "/project/package/"; route = await stepForward(app)) {
+    seen.push(route);
+    const handler = Object.entries(handlers).find(([prefix]) => route.startsWith(prefix))?.[1];
+    if (handler) await handler(route);
+  }
+  return seen;
+}
+
+/** On a world or dynamic world step: loads the world folder `source` through the world card. */
+export async function loadWorld(app, source) {
+  await importThroughDialog(app, byId("world-pack-card-header"), source, { folder: true });
+  await app.waitFor("return document.querySelector(arguments[0])?.dataset.loaded === 'true';", { timeout: 30000 }, byId("world-pack-card"));
+}
+
+/** On the texture pack step: loads the folder `source`, names and describes the pack, gives it `icon`. */
+export async function loadTexturePack(app, source, { name, description, icon }) {
+  await importThroughDialog(app, byId("texture-pack-card-header"), source, { folder: true });
+  await app.waitFor("return document.querySelector(arguments[0])?.dataset.loaded === 'true';", { timeout: 30000 }, byId("texture-pack-card"));
+  await retype(app, `${byId("texture-pack-card")} input`, name);
+  await retype(app, `${byId("texture-pack-card")} textarea`, description);
+  await app.type("#pack-icon-textureIcon", icon);
+  await app.waitFor("return !!document.querySelector(arguments[0]);", { timeout: 15000 }, byId("textureIcon-delete"));
+}
+
+/** On the skin pack step: names the pack and hands the skin files to the skin chooser. */
+export async function fillSkinPack(app, name, files) {
+  await retype(app, byId("skin-pack-name"), name);
+  await app.settled(byId("skin-import"));
+  await app.type(byId("skin-import-input"), files.join("\n"));
+  await app.waitFor("return document.querySelectorAll(\"[data-testid^='skin-row-']\").length === arguments[0];", { timeout: 20000 }, files.length);
+}
+
+/** Chooses a value of a native drop-down the way its change reaches React. */
+export async function chooseOption(app, css, value) {
+  await app.execute(
+    `const select = document.querySelector(arguments[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, arguments[1]);
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+
+/** A catalog of the interface's texts: `text(key, values)` as the page shows it. */
+export function catalog(language) {
+  const dictionary = JSON.parse(readFileSync(new URL(`../../ui/text/dictionaries/${language}.json`, import.meta.url), "utf8"));
+  return (key, values = {}) => {
+    const found = key.split(".").reduce((node, part) => node?.[part], dictionary);
+    if (typeof found !== "string") throw new Error(`no text for ${key} in ${language}`);
+    return found.replace(/\{\{\s*(\w+)\s*\}\}/g, (_, name) => values[name] ?? "");
+  };
+}
+
+/** Switches the interface's language in the settings, waiting until the File menu shows `text("windowBar.files.file")`. */
+export async function switchLanguage(app, language) {
+  const text = catalog(language);
+  await app.click(byId("menu-app"));
+  await app.click(byId("menu-item-settings"));
+  await app.waitFor(exists(byId("settings-language")));
+  await chooseOption(app, byId("settings-language"), language);
+  await app.waitFor("return document.querySelector(arguments[0]).innerText.trim() === arguments[1];", {}, byId("menu-file"), text("windowBar.files.file"));
+  await app.click(byId("settings-close"));
+  await app.waitFor("return !document.querySelector(arguments[0]);", {}, byId("settings-modal"));
+  return text;
+}

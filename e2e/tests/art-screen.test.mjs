@@ -6,7 +6,6 @@
 // showed. The store is only read, to know what the clicks did.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -24,10 +23,8 @@ import {
   waitForToast,
   writePicture,
 } from "../lib/art.mjs";
-import { archive, dialogWindow } from "../lib/packaging.mjs";
+import { answerSaveDialog, archive } from "../lib/packaging.mjs";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
 const byId = (id) => `[data-testid="${id}"]`;
 const STORE = "const app = window.__stowmarkTest.store.useAppStore.getState();";
 
@@ -260,13 +257,7 @@ describe("art screen", () => {
     const zip = join(saved, "Art.zip");
     await clickCentred(app, byId("menu-file"));
     await app.click(byId("menu-item-save-unfinished"));
-    const id = await dialogWindow();
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
-    await sleep(300);
-    key("ctrl+a");
-    execFileSync("xdotool", ["type", "--delay", "10", zip]);
-    await sleep(300);
-    key("Return");
+    await answerSaveDialog(zip);
     await app.waitFor(`${STORE} return app.outputZipFile === arguments[0];`, { timeout: 60000 }, zip);
     assert.ok(existsSync(zip));
 

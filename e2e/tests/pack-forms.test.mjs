@@ -10,11 +10,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PNG } from "pngjs";
 import { launchApp } from "../lib/app.mjs";
-import { archive, dialogWindow, typeIntoChooser } from "../lib/packaging.mjs";
+import { answerSaveDialog, archive, dialogWindow, typeIntoChooser } from "../lib/packaging.mjs";
 
 const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
 const byId = (id) => `[data-testid="${id}"]`;
 
 /** The sources, copied: the fixtures are read-only. */
@@ -130,13 +128,7 @@ describe("pack pages and the import dialog", () => {
     const path = join(saved, name);
     await app.click(byId("menu-file"));
     await app.click(byId("menu-item-save-unfinished"));
-    const id = await dialogWindow();
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
-    await sleep(300);
-    key("ctrl+a");
-    execFileSync("xdotool", ["type", "--delay", "10", path]);
-    await sleep(300);
-    key("Return");
+    await answerSaveDialog(path);
     await app.waitFor(`${STORE} return app.outputZipFile === arguments[0];`, { timeout: 60000 }, path);
     assert.ok(existsSync(path), "no archive was written");
     archive.test(path);

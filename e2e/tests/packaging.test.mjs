@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../lib/app.mjs";
-import { dialogWindow } from "../lib/packaging.mjs";
+import { answerSaveDialog } from "../lib/packaging.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let app;
@@ -31,13 +31,7 @@ test("Save Unfinished Package writes a valid archive where the user chose", asyn
 
   const folder = mkdtempSync(join(tmpdir(), "stowmark-package-"));
   const target = join(folder, "Unfinished Skins.zip");
-  const id = await dialogWindow();
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  await sleep(300);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
-  execFileSync("xdotool", ["type", "--delay", "20", target]);
-  await sleep(200);
-  execFileSync("xdotool", ["key", "Return"]);
+  await answerSaveDialog(target);
 
   const deadline = Date.now() + 60000;
   while (Date.now() < deadline && !existsSync(target)) await sleep(250);

@@ -4,28 +4,26 @@
 // package screen, and a new project started from the success view before the next. Each archive's
 // packs keep their identity and files, and the creator tools' validator finds nothing in them
 // that it did not find in the source.
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { cpSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchApp } from "../lib/app.mjs";
 import { archive, listFiles, readJson, readLang } from "../lib/packaging.mjs";
 import {
   addArt,
   byId,
+  FIXTURES,
   importThroughDialog,
-  openHome,
   packageFromScreen,
   retype,
   stepColours,
   stepForward,
+  useUserSession,
   writeArtFiles,
 } from "../lib/userFlow.mjs";
 import { newFindings, validate } from "../lib/validator.mjs";
 
-const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
 /** Files packaging writes anew from the project record, and the icons it renders from the art. */
 const WRITTEN = /(^|\/)(manifest\.json|texts\/languages\.json|texts\/[a-z]{2}_[A-Z]{2}\.lang|pack_icon\.png)$/;
 
@@ -55,36 +53,24 @@ const TYPES = [
   {
     label: "add-on",
     fixture: "addon-folder",
-    // The pack folders only: the import does not yet load the art of the fixture's "art/" folder.
-    parts: ["behavior_packs", "resource_packs"],
-    art: { panorama: true, packIcon: true },
+    // Its own art, in "art/Marketing Art/" and "art/Store Art/" beside the pack folders, comes
+    // with it: nothing is chosen on the art step.
+    art: null,
+    importedScreenshots: 6,
     packs: { "behavior_packs/aop_mobsbp": "behavior_packs/aop_mobsbp", "resource_packs/aop_mobsrp": "resource_packs/aop_mobsrp" },
     steps: 3,
   },
 ];
 
 describe("texture pack and add-on through the interface alone", () => {
-  let app;
-  let work;
-
-  before(async () => {
-    work = mkdtempSync(join(tmpdir(), "stowmark-ui-packs-"));
-    for (const { fixture, parts = [""] } of TYPES) {
-      for (const part of parts) cpSync(join(FIXTURES, fixture, part), join(work, fixture, part), { recursive: true });
-    }
+  const session = useUserSession("ui-packs", (work) => {
+    for (const { fixture } of TYPES) cpSync(join(FIXTURES, fixture), join(work, fixture), { recursive: true });
     writeArtFiles(work);
-    execFileSync("chmod", ["-R", "u+w", work]);
-    app = await launchApp();
-    await openHome(app);
-  });
-  after(async () => {
-    await app?.close();
-    if (work) rmSync(work, { recursive: true, force: true });
-    if (app?.dataHome) rmSync(app.dataHome, { recursive: true, force: true });
   });
 
   /** "Start New Project" on the success view: back on the home page with no type chosen. */
   async function startNewProject() {
+    const { app } = session;
     await app.click(byId("package-start-new"));
     await app.waitFor("return location.pathname === '/' && document.querySelector(arguments[0])?.disabled === true;", { timeout: 15000 }, byId("home-start"));
   }
@@ -92,11 +78,21 @@ describe("texture pack and add-on through the interface alone", () => {
   for (const [index, type] of TYPES.entries()) {
     it(`${type.label}: imported, given its art, walked step by step, packaged and validated`, async () => {
       if (index > 0) await startNewProject();
+      const { app, work } = session;
       const source = join(work, type.fixture);
       await importThroughDialog(app, byId("home-import"), source, { folder: true });
       await app.waitFor("return location.pathname.startsWith('/project/art')", { timeout: 20000 });
 
-      await addArt(app, work, { packIcon: !!type.art.packIcon, panorama: !!type.art.panorama });
+      if (type.art) {
+        await addArt(app, work, { packIcon: !!type.art.packIcon, panorama: !!type.art.panorama });
+      } else {
+        await app.waitFor(
+          `return !!document.querySelector(arguments[0]) && document.querySelectorAll("[data-testid^='screenshot-card-']").length === arguments[1];`,
+          { timeout: 30000 },
+          byId("art-image-keyArt"),
+          type.importedScreenshots,
+        );
+      }
       for (let route = await stepForward(app); route !== "/project/package/"; route = await stepForward(app)) {
         for (const [css, text] of type.forms?.[route] ?? []) await retype(app, css, text);
         for (const [input, file, shown] of type.icons?.[route] ?? []) {
@@ -115,6 +111,10 @@ describe("texture pack and add-on through the interface alone", () => {
       execFileSync("unzip", ["-q", target, "-d", unpacked]);
       const entries = archive.entries(target);
       for (const art of ["Marketing Art", "Store Art"]) assert.ok(entries.some((e) => e.startsWith(`${art}/`)), `no ${art}/`);
+      if (type.importedScreenshots) {
+        const shots = entries.filter((e) => /^Marketing Art\/[^/]+_MarketingScreenshot_\d+\.jpg$/.test(e));
+        assert.equal(shots.length, type.importedScreenshots, entries.join("\n"));
+      }
 
       for (const [from, to] of Object.entries(type.packs)) {
         const [was, now] = [join(source, from), join(unpacked, "Content", to)];

@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { ARTIFACTS, launchApp } from "../lib/app.mjs";
+import { chooseOption } from "../lib/userFlow.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const path = async (app) => new URL(await app.url()).pathname;
@@ -39,18 +40,6 @@ async function waitForPackType(app, expected) {
 
 const isDisabled = (app, css) => app.execute("const e = document.querySelector(arguments[0]); return !!e && e.disabled", css);
 const exists = (app, css) => app.execute("return !!document.querySelector(arguments[0])", css);
-
-/** Chooses a value of a native drop-down the way its change reaches React. */
-async function chooseOption(app, css, value) {
-  await app.execute(
-    `const select = document.querySelector(arguments[0]);
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
-     setter.call(select, arguments[1]);
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    css,
-    value,
-  );
-}
 
 /** Records the host calls the page makes from now on. */
 async function recordHostCalls(app) {

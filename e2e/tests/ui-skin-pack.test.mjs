@@ -3,28 +3,26 @@
 // pack's name typed, the steps walked with the forward arrow, the archive saved from the package
 // screen. The archive is read back and its skin pack checked by the creator tools' validator,
 // against a valid skin pack written by others.
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchApp } from "../lib/app.mjs";
 import { archive, readJson, readLang } from "../lib/packaging.mjs";
 import {
   addArt,
   byId,
   composeAndStart,
-  openHome,
+  fillSkinPack,
+  FIXTURES,
   packageFromScreen,
-  retype,
   stepColours,
   stepForward,
+  useUserSession,
   writeArtFiles,
 } from "../lib/userFlow.mjs";
 import { newFindings, validate } from "../lib/validator.mjs";
 
-const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
 /** Six skins, each its own file: a skin pack for sale needs at least six. */
 const SKIN_FILES = ["Knight", "Archer", "Healer", "Rogue", "Smith", "Bard"].map((name, i) => ({
   file: `${name}.png`,
@@ -32,46 +30,31 @@ const SKIN_FILES = ["Knight", "Archer", "Healer", "Rogue", "Smith", "Bard"].map(
 }));
 
 describe("a skin pack through the interface alone", () => {
-  let app;
-  let work;
-  let target;
-  let unpacked;
-
-  before(async () => {
-    work = mkdtempSync(join(tmpdir(), "stowmark-ui-skin-"));
+  const session = useUserSession("ui-skin", (work) => {
     for (const { file, from } of SKIN_FILES) copyFileSync(join(FIXTURES, "skin-pack-good", from), join(work, file));
     writeArtFiles(work);
-    execFileSync("chmod", ["-R", "u+w", work]);
-    target = join(work, "Sky Heroes.zip");
-    unpacked = join(work, "unpacked");
-    app = await launchApp();
-    await openHome(app);
   });
-  after(async () => {
-    await app?.close();
-    for (const folder of [work, app?.dataHome]) if (folder) rmSync(folder, { recursive: true, force: true });
-  });
+  const target = () => join(session.work, "Sky Heroes.zip");
+  const unpacked = () => join(session.work, "unpacked");
 
   it("is composed from its tile, given its art, named and filled with skins, step by step", async () => {
+    const { app, work } = session;
     assert.equal(await composeAndStart(app, ["skin"]), "/project/art/");
     await addArt(app, work, { screenshots: false });
 
     assert.equal(await stepForward(app), "/project/skin-pack/");
     assert.equal((await stepColours(app))["1"], "passed", "the art step turns to passed once left complete");
-    await retype(app, byId("skin-pack-name"), "Sky Heroes");
-    await app.settled(byId("skin-import"));
-    await app.type(byId("skin-import-input"), SKIN_FILES.map(({ file }) => join(work, file)).join("\n"));
-    await app.waitFor("return document.querySelectorAll(\"[data-testid^='skin-row-']\").length === arguments[0];", { timeout: 20000 }, SKIN_FILES.length);
+    await fillSkinPack(app, "Sky Heroes", SKIN_FILES.map(({ file }) => join(work, file)));
 
     assert.equal(await stepForward(app), "/project/package/");
     assert.deepEqual(await stepColours(app), { 1: "passed", 2: "passed", 3: "current" });
   });
 
   it("is packaged from the package screen into the submission layout", async () => {
-    await packageFromScreen(app, target);
-    archive.test(target);
-    execFileSync("unzip", ["-q", target, "-d", unpacked]);
-    const pack = join(unpacked, "Content", "skin_pack");
+    await packageFromScreen(session.app, target());
+    archive.test(target());
+    execFileSync("unzip", ["-q", target(), "-d", unpacked()]);
+    const pack = join(unpacked(), "Content", "skin_pack");
     const skins = readJson(join(pack, "skins.json"));
     assert.deepEqual(
       skins.skins.map((skin) => [skin.texture, skin.geometry, skin.type]),
@@ -88,14 +71,14 @@ describe("a skin pack through the interface alone", () => {
     assert.equal(lines.get(readJson(join(pack, "manifest.json")).header.name), "Sky Heroes");
     const missing = skins.skins.map((skin) => `skin.${skins.localization_name}.${skin.localization_name}`).filter((key) => !lines.has(key));
     assert.deepEqual(missing, []);
-    const entries = archive.entries(target);
+    const entries = archive.entries(target());
     for (const art of ["Marketing Art", "Store Art"]) assert.ok(entries.some((e) => e.startsWith(`${art}/`)), `no ${art}/ in ${entries.join(", ")}`);
   });
 
   it("holds a skin pack the validator finds no more fault in than in a valid one", async () => {
     const [reference, packaged] = await Promise.all([
       validate(join(FIXTURES, "skin-pack-good")),
-      validate(join(unpacked, "Content", "skin_pack")),
+      validate(join(unpacked(), "Content", "skin_pack")),
     ]);
     assert.deepEqual(newFindings(reference, packaged), []);
   });

@@ -4,63 +4,49 @@
 // steps walked with the forward arrow, the archive saved from the package screen. The world in
 // the archive is compared with its source, and checked by the creator tools' validator, which
 // may find nothing in it that it did not find in the source.
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { cpSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchApp } from "../lib/app.mjs";
 import { archive, listFiles, readJson } from "../lib/packaging.mjs";
 import {
   addArt,
   byId,
+  FIXTURES,
   importThroughDialog,
-  openHome,
   packageFromScreen,
   stepColours,
   stepForward,
+  useUserSession,
   writeArtFiles,
 } from "../lib/userFlow.mjs";
 import { newFindings, validate } from "../lib/validator.mjs";
 
-const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
 /** A world's working files: the import leaves them out, and so does the submission. */
 const WORKING_FILES = ["level.dat_old", "world_behavior_pack_history.json", "world_resource_pack_history.json"];
 /** What packaging writes anew from the project record: manifests, texts, the world's name. */
 const WRITTEN = /(^|\/)(manifest\.json|texts\/languages\.json|texts\/[a-z]{2}_[A-Z]{2}\.lang|levelname\.txt|world_(behavior|resource)_packs\.json)$/;
 
 describe("a world template through the interface alone", () => {
-  let app;
-  let work;
-  let source;
-  let target;
-  let unpacked;
-
-  before(async () => {
-    work = mkdtempSync(join(tmpdir(), "stowmark-ui-world-"));
-    source = join(work, "aop_mobwt");
-    cpSync(join(FIXTURES, "world-template-folder", "aop_mobwt"), source, { recursive: true });
+  const session = useUserSession("ui-world", (work) => {
+    cpSync(join(FIXTURES, "world-template-folder", "aop_mobwt"), join(work, "aop_mobwt"), { recursive: true });
     writeArtFiles(work);
-    execFileSync("chmod", ["-R", "u+w", work]);
-    target = join(work, "Mob Zoo.zip");
-    unpacked = join(work, "unpacked");
-    app = await launchApp();
-    await openHome(app);
   });
-  after(async () => {
-    await app?.close();
-    for (const folder of [work, app?.dataHome]) if (folder) rmSync(folder, { recursive: true, force: true });
-  });
+  const sourceFolder = () => join(session.work, "aop_mobwt");
+  const targetFile = () => join(session.work, "Mob Zoo.zip");
+  const unpacked = () => join(session.work, "unpacked");
 
   it("is imported from its folder through the import dialog into a world project", async () => {
-    await importThroughDialog(app, byId("home-import"), source, { folder: true });
+    const { app } = session;
+    await importThroughDialog(app, byId("home-import"), sourceFolder(), { folder: true });
     await app.waitFor("return location.pathname.startsWith('/project/art')", { timeout: 20000 });
     // A world's steps: art, the world, package.
     assert.deepEqual(await stepColours(app), { 1: "current", 2: "ahead", 3: "ahead" });
   });
 
   it("is given its art, and every step turns to passed once left", async () => {
+    const { app, work } = session;
     await addArt(app, work, { panorama: true });
 
     const route = await stepForward(app);
@@ -75,10 +61,11 @@ describe("a world template through the interface alone", () => {
   });
 
   it("is packaged from the package screen with the source's files and its own manifests", async () => {
-    await packageFromScreen(app, target);
+    const [source, target] = [sourceFolder(), targetFile()];
+    await packageFromScreen(session.app, target);
     archive.test(target);
-    execFileSync("unzip", ["-q", target, "-d", unpacked]);
-    const world = join(unpacked, "Content", "world_template");
+    execFileSync("unzip", ["-q", target, "-d", unpacked()]);
+    const world = join(unpacked(), "Content", "world_template");
     const expected = listFiles(source).filter((file) => !WORKING_FILES.some((name) => file.endsWith(name)));
     assert.deepEqual(listFiles(world).filter((file) => !WRITTEN.test(file)), expected.filter((file) => !WRITTEN.test(file)));
     // Icons are the app's own renderings of the art; everything else keeps its bytes.
@@ -102,7 +89,7 @@ describe("a world template through the interface alone", () => {
   });
 
   it("holds a world the validator finds nothing new in", async () => {
-    const [inSource, packaged] = await Promise.all([validate(source), validate(join(unpacked, "Content", "world_template"))]);
+    const [inSource, packaged] = await Promise.all([validate(sourceFolder()), validate(join(unpacked(), "Content", "world_template"))]);
     // The source's own findings (a JSON style warning) are there in both.
     assert.ok(inSource.length > 0 && packaged.length >= inSource.length, `${inSource.length} findings in the source, ${packaged.length} packaged`);
     assert.deepEqual(newFindings(inSource, packaged), []);
