@@ -236,3 +236,13 @@ export async function switchLanguage(app, language) {
   await app.waitFor("return !document.querySelector(arguments[0]);", {}, byId("settings-modal"));
   return text;
 }
+
+/**
+ * Saves a screenshot to `file` once the window shows what the page holds: after a route change
+ * or a native dialog its picture can lag the DOM by a few frames.
+ */
+export async function snapshot(app, file) {
+  await app.executeAsync("for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r));");
+  await new Promise((r) => setTimeout(r, 300));
+  return app.screenshot(file);
+}

@@ -20,6 +20,7 @@ import {
   importThroughDialog,
   openHome,
   packageFromScreen,
+  snapshot,
   stepColours,
   stepForward,
   switchLanguage,
@@ -65,7 +66,7 @@ describe("an unfinished skin pack, saved, reopened after a restart and completed
     assert.deepEqual(await stepColours(app), { 1: "passed", 2: "failed", 3: "current" });
     const message = es("pack.errors.skinPackNeedsMoreSkins");
     assert.deepEqual(await textsOf(app, byId("package-check-message")), [message]);
-    await app.screenshot(join(ARTIFACTS, "ui-unfinished-checks-es.png"));
+    await snapshot(app, join(ARTIFACTS, "ui-unfinished-checks-es.png"));
 
     // The run stops at that check with its toast; the error view goes back to idle after 3 s.
     await app.click(byId("package-start"));
@@ -121,7 +122,7 @@ describe("an unfinished skin pack, saved, reopened after a restart and completed
     assert.equal(await stepForward(app), "/project/skin-pack/");
     assert.equal(await app.execute("return document.querySelector(arguments[0]).value;", byId("skin-pack-name")), PACK);
     assert.deepEqual(await listedSkins(app), FIRST);
-    await app.screenshot(join(ARTIFACTS, "ui-reimported-skins-es.png"));
+    await snapshot(app, join(ARTIFACTS, "ui-reimported-skins-es.png"));
 
     // Completed: three more skins, then packaged.
     await app.settled(byId("skin-import"));
