@@ -201,11 +201,11 @@ export function createImportActions(set: Set, get: Get) {
     const folder = destination.replace(/\/+$/, "");
     const files = (await readDirRecursive(folder)).filter((entry) => entry.isFile).map((entry) => entry.path);
     const { moves, emptied } = planArtPlacement(files, folder === out ? "" : folder.slice(out.length + 1));
-    for (const folder of new Set(moves.map((move) => folderPart(move.to)))) await mkdir(join(out, folder), { recursive: true });
+    for (const artFolder of new Set(moves.map((move) => folderPart(move.to)))) await mkdir(join(out, artFolder), { recursive: true });
     for (const move of moves) await rename(join(out, move.from), join(out, move.to));
-    for (const emptiedFolder of emptied) {
+    for (const left of emptied) {
       // A folder that still holds other files stays.
-      await remove(join(out, emptiedFolder)).catch(() => undefined);
+      await remove(join(out, left)).catch(() => undefined);
     }
     if (moves.length > 0) void debug(`${tag} Moved the imported art to the project's art folders:`, moves.length);
   }
