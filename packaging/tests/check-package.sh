@@ -64,12 +64,13 @@ if grep -rlF -e "$build" "$work/root" >/dev/null; then
 fi
 readelf -S "$work/root/usr/bin/stowmark" | grep -q "\.debug_info" && fail "/usr/bin/stowmark keeps its debug sections"
 
-# The desktop entry validates and offers the app for the four pack types.
+# The desktop entry validates and offers the app for the four pack types, and for nothing else:
+# claiming folders (inode/directory) could make it the opener of every folder on a desktop with
+# no file manager of its own, the app's "open folder" buttons included.
 desktop="$work/root/usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
-for type in x-mcworld x-mcaddon x-mcpack x-mctemplate; do
-  grep -q "^MimeType=.*application/$type;" "$desktop" || fail "the desktop entry does not open application/$type"
-done
+grep -qx 'MimeType=application/x-mcworld;application/x-mcaddon;application/x-mcpack;application/x-mctemplate;' "$desktop" ||
+  fail "the desktop entry does not open exactly the four pack types: $(grep '^MimeType=' "$desktop")"
 grep -q '^Exec=stowmark %F$' "$desktop" || fail "the desktop entry does not start stowmark with %F"
 grep -q "^Icon=$id$" "$desktop" || fail "the desktop entry's icon is not $id"
 
