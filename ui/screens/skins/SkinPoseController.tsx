@@ -28,7 +28,8 @@ export function SkinPoseController({ toggles, onToggle }: { toggles: ViewToggles
           aria-pressed={toggles[toggle]}
           disabled={disabled[toggle]}
           onClick={() => onToggle(toggle)}
-          className="!h-8 w-full px-2"
+          // A smaller text keeps the longer labels (Spanish, French) inside the button on one line.
+          className="!h-8 w-full px-2 !text-xs"
         >
           {t(label)}
         </Button>
