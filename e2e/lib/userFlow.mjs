@@ -194,12 +194,21 @@ export async function loadTexturePack(app, source, { name, description, icon }) 
   await app.waitFor("return !!document.querySelector(arguments[0]);", { timeout: 15000 }, byId("textureIcon-delete"));
 }
 
+/** The names in the skin list, top to bottom. */
+export const listedSkins = (app) =>
+  app.execute(`return [...document.querySelectorAll("[data-testid^='skin-row-']")].map((row) => row.textContent.trim());`);
+
+/** Hands skin files to the skin chooser and waits until the list holds `total` skins. */
+export async function importSkins(app, files, total = files.length) {
+  await app.settled(byId("skin-import"));
+  await app.type(byId("skin-import-input"), files.join("\n"));
+  await app.waitFor("return document.querySelectorAll(\"[data-testid^='skin-row-']\").length === arguments[0];", { timeout: 20000 }, total);
+}
+
 /** On the skin pack step: names the pack and hands the skin files to the skin chooser. */
 export async function fillSkinPack(app, name, files) {
   await retype(app, byId("skin-pack-name"), name);
-  await app.settled(byId("skin-import"));
-  await app.type(byId("skin-import-input"), files.join("\n"));
-  await app.waitFor("return document.querySelectorAll(\"[data-testid^='skin-row-']\").length === arguments[0];", { timeout: 20000 }, files.length);
+  await importSkins(app, files);
 }
 
 /** Chooses a value of a native drop-down the way its change reaches React. */

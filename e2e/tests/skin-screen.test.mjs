@@ -12,6 +12,7 @@ import { PNG } from "pngjs";
 import { launchApp } from "../lib/app.mjs";
 import { archive } from "../lib/packaging.mjs";
 import { dragOnto, drawnShare, rectOf, saveUnfinishedPackage } from "../lib/skins.mjs";
+import { listedSkins } from "../lib/userFlow.mjs";
 
 const FIXTURES = new URL("../../testdata/fixtures", import.meta.url).pathname;
 const byId = (id) => `[data-testid="${id}"]`;
@@ -43,8 +44,7 @@ describe("the skin pack screen", () => {
 
   const skins = () => app.execute(`${STORE} return app.project.skinPack.skinList.map((s) => s.name + "/" + s.model + "/" + s.price);`);
   const current = () => app.execute(`${STORE} return app.skin.name;`);
-  const rowNames = () =>
-    app.execute("return [...document.querySelectorAll('[data-testid^=\"skin-row-\"]')].map((row) => row.textContent.trim());");
+  const rowNames = () => listedSkins(app);
 
   /** Waits until the preview has drawn what the page holds, then saves a screenshot. */
   async function snapshot(name) {

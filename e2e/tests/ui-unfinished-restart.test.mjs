@@ -17,7 +17,9 @@ import {
   catalog,
   fillSkinPack,
   FIXTURES,
+  importSkins,
   importThroughDialog,
+  listedSkins,
   openHome,
   packageFromScreen,
   snapshot,
@@ -34,10 +36,6 @@ const FIRST = ["Pirata", "Vaquero", "Marinera"];
 const MORE = ["Bombera", "Payaso", "Robot"];
 const PACK = "Heroes del Puerto";
 const es = catalog("es");
-
-/** The names in the skin list, top to bottom. */
-const listedSkins = (app) =>
-  app.execute(`return [...document.querySelectorAll("[data-testid^='skin-row-']")].map((row) => row.dataset.name ?? row.textContent.trim());`);
 
 describe("an unfinished skin pack, saved, reopened after a restart and completed, in Spanish", () => {
   const session = useUserSession("ui-unfinished", (work) => {
@@ -125,9 +123,7 @@ describe("an unfinished skin pack, saved, reopened after a restart and completed
     await snapshot(app, join(ARTIFACTS, "ui-reimported-skins-es.png"));
 
     // Completed: three more skins, then packaged.
-    await app.settled(byId("skin-import"));
-    await app.type(byId("skin-import-input"), MORE.map((name) => join(work, `${name}.png`)).join("\n"));
-    await app.waitFor("return document.querySelectorAll(\"[data-testid^='skin-row-']\").length === 6;", { timeout: 20000 });
+    await importSkins(app, MORE.map((name) => join(work, `${name}.png`)), FIRST.length + MORE.length);
     assert.equal(await stepForward(app), "/project/package/");
     assert.deepEqual(await stepColours(app), { 1: "passed", 2: "passed", 3: "current" });
     assert.deepEqual(await textsOf(app, byId("package-checks-pass")), [es("pack.checks.allPass")]);

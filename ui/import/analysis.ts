@@ -25,7 +25,7 @@
 import type { ImportTarget } from "../model/enums";
 import { emptyInitialAnalysis, emptyPackAnalysis } from "../model/templates";
 import type { AnalysedPackPaths, ArtEntry, InitialAnalysis, PackAnalysis } from "../model/types";
-import { ART_FOLDERS } from "./artPlacement";
+import { artFolderIndex } from "./artPlacement";
 import { error, info, warn } from "../services/logger";
 import type { ImportFlags } from "../store/importState";
 import { importEntryPaths } from "./entryNames";
@@ -91,7 +91,7 @@ const artAt = (path: string): ArtEntry => ({ path, url_blob_path: "", virtual_pa
  */
 function artPath(path: string): string {
   const parts = path.split("/");
-  const at = parts.findIndex((part, i) => i < parts.length - 1 && (ART_FOLDERS as readonly string[]).includes(part));
+  const at = artFolderIndex(parts);
   return at > 0 ? parts.slice(at).join("/") : path;
 }
 

@@ -24,6 +24,11 @@ export interface ArtPlacement {
   emptied: string[];
 }
 
+/** The index of the first folder of `parts` (not its last part, the file) that is an art folder; -1 for none. */
+export function artFolderIndex(parts: readonly string[]): number {
+  return parts.findIndex((part, i) => i < parts.length - 1 && (ART_FOLDERS as readonly string[]).includes(part));
+}
+
 const withSlash = (folder: string) => (folder === "" || folder.endsWith("/") ? folder : `${folder}/`);
 
 /**
@@ -39,7 +44,7 @@ export function planArtPlacement(files: readonly string[], destination: string):
   for (const file of files) {
     const parts = file.split("/");
     if (parts.some((part) => part === "" || part === "." || part === "..")) continue;
-    const at = parts.findIndex((part, i) => i < parts.length - 1 && (ART_FOLDERS as readonly string[]).includes(part));
+    const at = artFolderIndex(parts);
     // Already in its place: an art folder at the root of "out".
     if (at < 0 || (base === "" && at === 0)) continue;
     moves.push({ from: base + file, to: parts.slice(at).join("/") });

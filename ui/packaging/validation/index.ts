@@ -5,7 +5,7 @@ export { checkSkinFilesAndForms } from "./skinChecks";
 export { checkMapFilesAndForms, checkPackRecord, type PackLabel } from "./mapChecks";
 export { checkTextureFilesAndForms, checkTexturePack } from "./textureChecks";
 export { checkAddonPack } from "./addonChecks";
-export { getValidationPlan, runValidationPlan, UNKNOWN_PACK_TYPE, type PackCheck, type ValidationPlan } from "./plan";
+export { getValidationPlan, runValidationPlan, STEP_CHECKS, UNKNOWN_PACK_TYPE, type PackCheck, type ValidationPlan } from "./plan";
 export { getProjectPropsByPacks } from "./packTypeOfPacks";
 export { getSidebarSteps, HOME_STEPS, type SidebarSteps } from "./sidebarSteps";
 export { getWidth } from "./layout";

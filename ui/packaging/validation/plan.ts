@@ -26,6 +26,19 @@ const addon: PackCheck = (project) => checkAddonPack(project.addonPack);
 /** A mash-up's map is its world, or its dynamic world when it has no world. */
 const mashupMap: PackCheck = (project) => checkMapFilesAndForms(project.worldPack ?? project.dynamicWorldPack);
 
+/**
+ * The check of each editor step's content, by the step's title key: what a run checks for the
+ * same content, so a step drawn as passed is never the one a run refuses. A mash-up's world
+ * step holds a world or a dynamic world; steps without an entry (package) never pass.
+ */
+export const STEP_CHECKS: Readonly<Record<string, PackCheck>> = {
+  "project.skinPack": (project) => checkSkinFilesAndForms(project.skinPack, project.packType),
+  "project.world": mashupMap,
+  "project.dynamicWorld": dynamicWorld,
+  "project.texturePack": texture,
+  "project.addOn": addon,
+};
+
 const line = (what: string) => `[INFO] [check] [handlePackaging] → Checking ${what} Files`;
 
 /**
