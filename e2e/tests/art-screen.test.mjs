@@ -250,7 +250,9 @@ describe("art screen", () => {
     await mouseDrag(app, byId("panorama-frame"), -100);
     const after = await strip();
     assert.ok(Math.abs(after.left - (before.left + 150)) <= 3, JSON.stringify({ before, after }));
-    assert.equal(after.hint, "false");
+    // The page hears of the scroll at its next frame, which a busy machine delays: the hint
+    // turns off then, not necessarily by the time the drag has returned.
+    await app.waitFor("return document.querySelector(arguments[0]).dataset.shown === 'false';", { timeout: 5000 }, byId("panorama-hint"));
   });
 
   it("packages the art the screen shows into Marketing Art and Store Art", async () => {
