@@ -205,7 +205,7 @@ const INSTRUMENT = `
   window.__benchCalls = {};
   const timed = (cmd, call) => {
     const started = performance.now();
-    const entry = (window.__benchCalls[cmd] ??= { calls: 0, ms: 0, first: started, last: started });
+    const entry = (window.__benchCalls[cmd] ??= { calls: 0, ms: 0, first: started, last: started, spans: [] });
     const isDialog = cmd === "plugin:dialog|open" || cmd === "plugin:dialog|save";
     const dialog = isDialog ? { cmd, asked: started, answered: null, answer: undefined } : null;
     if (dialog) window.__benchDialogs.push(dialog);
@@ -214,6 +214,7 @@ const INSTRUMENT = `
       entry.calls += 1;
       entry.ms += now - started;
       entry.last = now;
+      entry.spans.push([started, now]);
       if (dialog) Object.assign(dialog, { answered: now, answer: value });
     };
     return call().then((value) => (done(value), value), (err) => { done(undefined); throw err; });
@@ -374,6 +375,31 @@ function checkPackage(zip, world) {
   if (missing.length) problem(`the packaged archive lacks ${missing.length} file(s) of the world, e.g. ${missing.slice(0, 3).join(", ")}`);
 }
 
+/** Seconds during which at least one of `spans` ([start, end] in ms) ran. */
+function busySeconds(spans) {
+  let total = 0;
+  let end = -Infinity;
+  for (const [a, b] of [...spans].sort((x, y) => x[0] - y[0])) {
+    if (b <= end) continue;
+    total += b - Math.max(a, end);
+    end = b;
+  }
+  return total / 1000;
+}
+
+/**
+ * When each kind of host call ran during a run, from `t0` (ms): first start, last end and the
+ * wall time during which one was under way, longest first: the calls on the critical path.
+ */
+function callTimeline(calls, t0) {
+  return Object.entries(calls)
+    .map(([cmd, c]) => ({ cmd, busy: busySeconds(c.spans), from: (c.first - t0) / 1000, to: (c.last - t0) / 1000 }))
+    .sort((a, b) => b.busy - a.busy)
+    .slice(0, 10)
+    .map((c) => `${c.cmd} busy ${c.busy.toFixed(2)} s in ${c.from.toFixed(2)}..${c.to.toFixed(2)}`)
+    .join("; ");
+}
+
 /** The host calls of a run, by summed time (calls overlap, so the sums are no wall time). */
 function callSummary(calls) {
   return Object.entries(calls)
@@ -507,6 +533,8 @@ say(`  web process: ${archive.memory.processes} process(es), ${(archive.memory.b
 say(`  texts read into the world's records (world, behavior pack, resource pack): ${archive.texts.join(", ")}`);
 say(`  archive import, host calls (summed time): ${callSummary(archive.calls)}`);
 say(`  folder import, host calls (summed time): ${callSummary(folder.calls)}`);
+say(`  archive import, after the dialog: ${callTimeline(archive.calls, archive.dialog.answered)}`);
+say(`  folder import, after the dialog: ${callTimeline(folder.calls, folder.dialog.answered)}`);
 say(`  packaging, host calls (summed time): ${callSummary(packaging.calls)}`);
 if (packaging.packagingError) say("  packaging raised its error flag (a forced run of a project without store art)");
 say(`  load average after: ${loadAverage()}`);

@@ -500,9 +500,13 @@ describe("importing packs, worlds and add-ons in the real app", () => {
         const events = await app.execute("window.__stopProgress(); return window.__progress;");
         const finished = (operation, where) =>
           events.some((e) => e.operation === operation && where(e.target) && e.total > 0 && e.done === e.total);
-        assert.ok(finished("pack-archive", (t) => t.endsWith("/packs/incoming/world.zip")), JSON.stringify(events));
+        // The extraction runs while the pack archives are written; the bar follows it to its end
+        // and never jumps to a pack archive while it is under way.
         const template = join(folder, "out", "Content", "world_template");
         assert.ok(finished("extract", (t) => t.replace(/\/$/, "") === template), JSON.stringify(events));
+        const jumps = events.filter((e, i) => i > 0 && events[i - 1].operation === "extract" &&
+          events[i - 1].done < events[i - 1].total && e.operation !== "extract");
+        assert.deepEqual(jumps, [], JSON.stringify(events));
       }
       await app.screenshot(`/tmp/e2eimport-${slug(row.label)}.png`);
     });

@@ -8,7 +8,9 @@ namespace stowmark::runtime {
 namespace {
 constexpr size_t kMinFilesForThreads = 8;
 constexpr uint64_t kMinBytesForThreads = uint64_t{4} << 20;
-constexpr size_t kMinCommandThreads = 4;
+// An import runs up to four long archive jobs at once (the content's extraction or copy and a
+// pack archive per pack), while the page keeps reading texts and writing its files and logs.
+constexpr size_t kMinCommandThreads = 8;
 }  // namespace
 
 size_t processor_count() { return std::max(1u, std::thread::hardware_concurrency()); }

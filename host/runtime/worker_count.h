@@ -10,8 +10,8 @@ namespace stowmark::runtime {
 // One per processor, at least one.
 size_t processor_count();
 
-// The shared pool that runs the page's commands: one thread per processor but at least 4, so a
-// long archive job does not hold up quick file operations.
+// The shared pool that runs the page's commands: one thread per processor but at least 8, so
+// the long archive jobs an import runs at once do not hold up quick file operations.
 size_t command_pool_size();
 
 // `requested` when it is not 0, else one per processor (at least one); never more than `jobs`.

@@ -85,6 +85,28 @@ class FsServiceTest : public ::testing::Test {
   CommandTable table_;
 };
 
+TEST_F(FsServiceTest, WritesJsonSentCompactLaidOutAndRefusesOtherText) {
+  const auto file = data_ / "Sessions" / "s" / "session.json";
+  fs::create_directories(file.parent_path());
+  const auto write = [&](const std::string& text, json indent = 4) {
+    return call("write_json_file", {{"path", file.string()}, {"indent", indent}}, text);
+  };
+  ASSERT_EQ(write(R"({"uuid":"s","project":{"texts":[{"k":"a, b"}],"arts":{}}})").kind,
+            IpcResponse::Kind::Json);
+  EXPECT_EQ(
+      slurp(file),
+      "{\n    \"uuid\": \"s\",\n    \"project\": {\n        \"texts\": [\n            {\n"
+      "                \"k\": \"a, b\"\n            }\n        ],\n        \"arts\": {}\n    }\n}");
+  // Text that is not JSON, or not compact, and a bad indent leave the file as it was.
+  const auto before = slurp(file);
+  for (const auto& r :
+       {write(R"({"uuid":)"), write(R"({"uuid": "s"})"), write("{}", -1), write("{}", 11),
+        write("{}", "4"), call("write_json_file", {{"path", file.string()}, {"indent", 4}})}) {
+    EXPECT_EQ(r.kind, IpcResponse::Kind::Error);
+  }
+  EXPECT_EQ(slurp(file), before);
+}
+
 TEST_F(FsServiceTest, BinaryAndTextRoundTrip) {
   std::string bytes;
   for (int i = 0; i < 3 * 256; ++i) bytes.push_back(static_cast<char>(i % 256));
@@ -138,6 +160,7 @@ TEST_F(FsServiceTest, EveryOperationRefusesPathsOutsideTheScope) {
       {"read_file", {{"path", secret}}, {}},
       {"read_text_file", {{"path", secret}}, {}},
       {"write_file", {{"path", secret}}, "x"},
+      {"write_json_file", {{"path", secret}, {"indent", 4}}, "{}"},
       {"write_text_file", {{"path", secret}, {"contents", "x"}}, {}},
       {"create", {{"path", secret}}, {}},
       {"open", {{"path", secret}, {"write", true}}, {}},

@@ -182,7 +182,7 @@ TEST(Capabilities, GrantExactlyTheInstalledOperations) {
       {"fs",
        {"copy_file", "create", "exists", "lstat", "mkdir", "open", "read_dir", "read_dir_recursive",
         "read_file", "read_files", "read_text_file", "remove", "rename", "stat", "write",
-        "write_file", "write_text_file", "write_text_files"}},
+        "write_file", "write_json_file", "write_text_file", "write_text_files"}},
       {"http", {"fetch"}},
       {"launch", {"take_open_paths"}},
       {"log", {"log"}},

@@ -3,10 +3,16 @@
 // path has one writer: while a write runs, further requests wait as one pending request in
 // which the latest content wins; every caller resolves once its content, or a newer one, is on
 // disk.
-import { remove, rename, writeFile } from "../shell/fs";
+import { remove, rename, writeFile, writeJsonFile } from "../shell/fs";
 import { basename, dirname, join } from "../shell/path";
 
-export type FileContent = string | Uint8Array;
+/** JSON sent compact and laid out by the host with `indent` spaces (see writeJsonFile). */
+export interface IndentedJson {
+  compactJson: Uint8Array;
+  indent: number;
+}
+
+export type FileContent = string | Uint8Array | IndentedJson;
 
 interface Waiter {
   resolve: () => void;
@@ -39,7 +45,9 @@ async function writeThroughTemporary(path: string, content: FileContent): Promis
   try {
     // Text goes as its UTF-8 bytes in the call's body: a project of several MB is then neither
     // escaped into the call's JSON nor parsed out of it again on the host.
-    await writeFile(temporary, typeof content === "string" ? encoder.encode(content) : content);
+    if (typeof content === "string") await writeFile(temporary, encoder.encode(content));
+    else if (content instanceof Uint8Array) await writeFile(temporary, content);
+    else await writeJsonFile(temporary, content.compactJson, content.indent);
     await rename(temporary, path);
   } catch (err) {
     // Leave no temporary file behind; the failure itself goes to the caller.

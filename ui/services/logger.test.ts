@@ -145,7 +145,8 @@ describe("log lines", () => {
       "[ERROR] e",
       "[INFO] i2",
     ]);
-    expect(hostLog.map((r) => r.level)).toEqual([2, 3, 4, 5, 3]);
+    // The host's log drops debug lines, so they stay in the UI's file.
+    expect(hostLog.map((r) => r.level)).toEqual([3, 4, 5, 3]);
   });
 
   it("writes the lines of a burst in a few appends, all of them, in order", async () => {
@@ -159,7 +160,9 @@ describe("log lines", () => {
 
   it("drops a call while one with the same text is running", async () => {
     await Promise.all([info("same", 1), info("same", 2), debug("dbg", 1), debug("dbg", 2)]);
-    expect(hostLog.map((r) => r.message)).toEqual(["same 1", "dbg 1", "dbg 2"]);
+    const today = `logs/${new Date().toISOString().slice(0, 10)}.log`;
+    expect(lines(today).map((l) => l.replace(/^\[[^\]]+\] /, ""))).toEqual(["[INFO] same 1", "[DEBUG] dbg 1", "[DEBUG] dbg 2"]);
+    expect(hostLog.map((r) => r.message)).toEqual(["same 1"]);
   });
 
   it("reports a failed write to the console and passes nothing to the host", async () => {

@@ -230,14 +230,14 @@ function appendLine(file: string, line: string): Promise<void> {
   return batch.written;
 }
 
-async function writeLine(
-  level: LogLevelName,
-  message: string,
-  values: readonly unknown[],
-  formatted: string,
-): Promise<WriteOutcome> {
+/** The repeat filter's key of a line. */
+const lineKey = (level: LogLevelName, message: string, values: readonly unknown[]) =>
+  `${level}-${message}-${valuesJson(values)}`;
+
+/** Writes a line unless its `key` (lineKey) was written within DEDUP_WINDOW. */
+async function writeLine(level: LogLevelName, key: string, formatted: string): Promise<WriteOutcome> {
   const now = Date.now();
-  if (!claimLine(`${level}-${message}-${valuesJson(values)}`, now)) return "repeated";
+  if (!claimLine(key, now)) return "repeated";
   const append = appendLine(logFileName(now), logLine(level, now, formatted));
   try {
     await append;
@@ -364,7 +364,7 @@ function reportError(message: string, values: readonly unknown[]): void {
   } catch (err) {
     console.error("[LogManager] Failed to send error to Sentry:", err);
     const text = "[LogManager] Failed to send error to Sentry";
-    void writeLine("error", text, [err], formatMessage(text, [err]));
+    void writeLine("error", lineKey("error", text, [err]), formatMessage(text, [err]));
   }
 }
 
@@ -376,18 +376,23 @@ const busy = new Set<string>();
 async function logCall(level: LogLevelName, message: string, values: unknown[]): Promise<void> {
   if (level === "error") reportError(message, values);
   // Values are part of the key only for debug lines, which repeat per entry during imports.
-  const callKey = level === "debug" ? `debug-${message}-${valuesJson(values)}` : `${level}-${message}`;
+  // A debug line's call key is its repeat filter key too: the values, a whole project at times,
+  // are serialised once per call.
+  const debugKey = level === "debug" ? lineKey(level, message, values) : null;
+  const callKey = debugKey ?? `${level}-${message}`;
   if (busy.has(callKey)) return;
   busy.add(callKey);
   try {
     startHostLogEcho();
     const formatted = formatMessage(message, values);
-    const outcome = await writeLine(level, message, values, formatted);
+    const outcome = await writeLine(level, debugKey ?? lineKey(level, message, values), formatted);
     const inShell = isShellApp();
     if (level === "error" && !inShell) {
       // Outside the app no file can be written, so the console is the only place it shows.
       if (outcome !== "repeated") console.error(formatted);
-    } else if (outcome === "written" && inShell) {
+    } else if (outcome === "written" && inShell && level !== "debug") {
+      // The host's log keeps error, warn and info only: a debug line (an import logs whole
+      // records at this level) would cross the channel to be dropped there.
       await sendToHost(level, formatted);
     }
   } catch (err) {

@@ -56,6 +56,13 @@ export const writeFile = (
   o: FsOptions & { append?: boolean } = {},
 ) => invokeBinary<null>("plugin:fs|write_file", { path, ...o }, data);
 
+/**
+ * A JSON file from its compact text (as JSON.stringify writes it without an indent), laid out by
+ * the host with `indent` spaces per level exactly as JSON.stringify would with that indent.
+ */
+export const writeJsonFile = (path: string, compactJson: Uint8Array, indent: number) =>
+  invokeBinary<null>("plugin:fs|write_json_file", { path, indent }, compactJson);
+
 export const writeTextFile = (
   path: string,
   contents: string,

@@ -7,7 +7,7 @@ import { basename } from "../shell/path";
 import { writeFileAtomic } from "../services/atomicWrite";
 import { projectFilePath, projectFolder } from "../services/dataPaths";
 import { removeProjectFolder } from "./editing/folders";
-import { toJson } from "../services/jsonFiles";
+import { compactJsonBytes } from "../services/jsonFiles";
 import { createSaveActions, type SaveActions } from "./projectSaves";
 import { homeSidebarSteps, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
@@ -60,7 +60,7 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
     if (!updateProject(set, project.uuid, (current) => ({ ...current, dateUpdated: Date.now() }))) return;
     const saved = get().project;
     if (!saved) return;
-    await writeFileAtomic(await projectFilePath(saved.uuid), toJson(saved));
+    await writeFileAtomic(await projectFilePath(saved.uuid), compactJsonBytes(saved));
   },
 
   async startFreshProject() {

@@ -4,7 +4,7 @@ import { isShellApp } from "../shell/core";
 import { commands } from "../shell/commands";
 import { exists, mkdir, readTextFile } from "../shell/fs";
 import { sessionFilePath, sessionFolder } from "../services/dataPaths";
-import { parseJsonObject, toJson } from "../services/jsonFiles";
+import { compactJsonWithMember, parseJsonObject } from "../services/jsonFiles";
 import { writeFileAtomic } from "../services/atomicWrite";
 import { debug, error, formatMessage, getTime, info, warn } from "../services/logger";
 import { freshImportState } from "./importState";
@@ -144,8 +144,10 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       }
       const folder = await sessionFolder(uuid);
       if (!(await exists(folder))) await mkdir(folder, { recursive: true });
-      const { project: _stale, ...session } = get().session ?? {};
-      await writeFileAtomic(await sessionFilePath(uuid), toJson({ ...session, project: get().project }, 4));
+      // The session with the current project last, four-space indented. The project's compact
+      // bytes are usually those its own save just made; the host lays the text out.
+      const compactJson = compactJsonWithMember({ ...(get().session ?? {}) }, "project", get().project);
+      await writeFileAtomic(await sessionFilePath(uuid), { compactJson, indent: 4 });
     },
 
     createSession() {

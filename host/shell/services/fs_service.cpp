@@ -19,6 +19,7 @@
 #include "io/replace_file.h"
 #include "io/unique_fd.h"
 #include "io/write_all.h"
+#include "shell/services/json_layout.h"
 #include "shell/services/service.h"
 #include "shell/services/utf8.h"
 
@@ -31,6 +32,8 @@ namespace {
 
 // The content one read_files answer carries at most; the rest is deferred to later calls.
 constexpr uint64_t kBatchReadBudget = uint64_t{64} << 20;
+// The widest indent write_json_file lays out, as the page's serialiser allows.
+constexpr int64_t kMaxJsonIndent = 10;
 
 enum class Access { Read, Write };
 // Whether the last component is resolved when it is a symlink: operations on the entry itself
@@ -392,6 +395,28 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     if (!c.ok()) return IpcResponse::fail(c.error());
     if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the file's bytes"));
     return write_bytes(r, c.value(), r.body.data(), r.body.size());
+  });
+
+  // A JSON file the page sends compact ({path, indent} and the text as the body): laid out with
+  // `indent` spaces per level (json_layout.h) and replaced in one step. Text that is not compact
+  // JSON is refused, so the file is never written half laid out.
+  add(table, s, "write_json_file", [](FsService& fs_, const IpcRequest& r) {
+    const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
+    if (!c.ok()) return IpcResponse::fail(c.error());
+    const auto it = r.args.find("indent");
+    if (it == r.args.end() || !it->is_number_integer() || it->get<int64_t>() < 0 ||
+        it->get<int64_t>() > kMaxJsonIndent)
+      return IpcResponse::fail(invalid_args(r, "indent", "expected a number of spaces up to 10"));
+    if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the JSON text"));
+    const std::string_view compact(reinterpret_cast<const char*>(r.body.data()), r.body.size());
+    if (!json::accept(compact))
+      return IpcResponse::fail("the text for " + c.value().string() + " is not JSON");
+    const auto laid_out = indent_compact_json(compact, static_cast<int>(it->get<int64_t>()));
+    if (!laid_out)
+      return IpcResponse::fail("the text for " + c.value().string() + " is not compact JSON");
+    const std::string error = write_replacing(
+        c.value(), reinterpret_cast<const uint8_t*>(laid_out->data()), laid_out->size());
+    return error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error);
   });
 
   add(table, s, "write_text_file", [](FsService& fs_, const IpcRequest& r) {

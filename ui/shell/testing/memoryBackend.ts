@@ -154,7 +154,7 @@ export class MemoryBackend implements ShellBackend {
 
   /** File-system calls that change something on disk. */
   writes(): RecordedCall[] {
-    const changing = ["write_file", "write_text_file", "write_text_files", "mkdir", "remove", "rename", "copy_file", "create", "write"];
+    const changing = ["write_file", "write_json_file", "write_text_file", "write_text_files", "mkdir", "remove", "rename", "copy_file", "create", "write"];
     return this.callsOf().filter((call) => changing.includes(call.cmd.slice("plugin:fs|".length)));
   }
 
@@ -347,6 +347,12 @@ export class MemoryBackend implements ShellBackend {
         const data = op === "write_file" ? (body ?? new Uint8Array()) : encoder.encode(String(args.contents ?? ""));
         const previous = args.append && this.nodes.get(path)?.kind === "file" ? this.fileAt(path).data : null;
         this.putFile(path, previous ? concat(previous, data) : data.slice(), Date.now());
+        return null;
+      }
+      case "write_json_file": {
+        // The host lays the compact text out as JSON.stringify does with the indent.
+        const text = JSON.stringify(JSON.parse(decoder.decode(body ?? new Uint8Array())), null, Number(args.indent));
+        this.putFile(path, encoder.encode(text), Date.now());
         return null;
       }
       case "mkdir": {

@@ -1,6 +1,7 @@
 import { toast } from "sonner";
 import { describe, expect, it, vi } from "vitest";
 import { useAppStore } from "../appStore";
+import { PackType } from "../../model/enums";
 import { ImportStatus } from "../importState";
 import { DATA, eachTestWithSessionStore } from "../storeTestKit";
 import type { MemoryBackend } from "../../shell/testing/memoryBackend";
@@ -44,11 +45,13 @@ const ENTRIES: Record<string, string> = {
 interface HostCalls {
   packArchives: Array<Record<string, unknown>>;
   extractions: Array<Record<string, unknown>>;
+  /** The commands that write, in the order they were asked. */
+  order: string[];
 }
 
 /** The host's archive commands over ENTRIES; pack archives and extraction write marker files. */
 function archiveHost(backend: MemoryBackend, options: { unreadable?: boolean; failPack?: string } = {}): HostCalls {
-  const calls: HostCalls = { packArchives: [], extractions: [] };
+  const calls: HostCalls = { packArchives: [], extractions: [], order: [] };
   backend.onCommand("plugin:dialog|open", () => ARCHIVE);
   backend.onCommand("list_archive_entries", () => {
     if (options.unreadable) throw "cannot read Castle.zip: not an archive";
@@ -61,12 +64,14 @@ function archiveHost(backend: MemoryBackend, options: { unreadable?: boolean; fa
   });
   backend.onCommand("write_pack_archive", (args) => {
     calls.packArchives.push(args);
+    calls.order.push("write_pack_archive");
     if (options.failPack && String(args.targetPath).endsWith(`${options.failPack}.zip`)) throw "disk full";
     backend.writeText(String(args.targetPath), `archive of ${String(args.packPath)}`);
     return true;
   });
   backend.onCommand("decompress_zip_file", (args) => {
     calls.extractions.push(args);
+    calls.order.push("decompress_zip_file");
     backend.mkdirs(`${String(args.fileTargetPath)}/Content/world_template`);
     backend.writeText(`${String(args.fileTargetPath)}/Content/world_template/levelname.txt`, "Castle");
     return true;
@@ -105,6 +110,9 @@ describe("importing an archive", () => {
     expect(calls.extractions).toEqual([
       expect.objectContaining({ filePath: ARCHIVE, fileTargetPath: `${projectDir("fresh-0")}/out`, deleteFile: false, pathToReplace: "Castle/" }),
     ]);
+    // Into no project, the extraction starts before the components are read, and is taken as it is.
+    expect(calls.order).toEqual(["decompress_zip_file", "write_pack_archive", "write_pack_archive"]);
+    expect(host().readText(`${projectDir("fresh-0")}/out/Content/world_template/levelname.txt`)).toBe("Castle");
     expect(state().importState).toMatchObject({ importing: false, fileLoaded: true });
     expect(state().importState.importStatus).toMatchObject({ worldPack: ImportStatus.IMPORTED, worldBehaviorPack: ImportStatus.IMPORTED });
     expect(host().has(`${projectDir("fresh-0")}/project.json`)).toBe(true);
@@ -117,7 +125,7 @@ describe("importing an archive", () => {
     expect(state().importState.packAnalysis).toBeNull();
   });
 
-  it("a component that fails keeps the project's pack archives as they were", async () => {
+  it("a component that fails keeps the project's pack archives as they were and removes the content copied meanwhile", async () => {
     const calls = archiveHost(host(), { failPack: "behaviorPack" });
     await state().openFileOrFolder("NORMAL", false);
     const outcome = await state().importPack("NORMAL");
@@ -127,6 +135,41 @@ describe("importing an archive", () => {
     expect(calls.packArchives).toHaveLength(2);
     expect(host().has(`${projectDir("fresh-0")}/packs/world.zip`)).toBe(false);
     expect(host().list(`${projectDir("fresh-0")}/packs`).some((path) => path.includes("incoming"))).toBe(false);
+    expect(calls.extractions).toHaveLength(1);
+    await vi.waitFor(() => expect(host().has(`${projectDir("fresh-0")}/out`)).toBe(false));
+    expect(state().project).toBeNull();
+  });
+
+  it("a world that fails leaves no staged archive of the packs read beside it, nor their statuses busy", async () => {
+    const calls = archiveHost(host(), { failPack: "world" });
+    await state().openFileOrFolder("NORMAL", false);
+    const outcome = await state().importPack("NORMAL");
+    expect(outcome.error).toEqual({ message: "pack.errors.import.worldFailed" });
+    expect(calls.packArchives).toHaveLength(2);
+    expect(host().list(`${projectDir("fresh-0")}/packs`)).toEqual([]);
+    expect(state().importState.importStatus).toMatchObject({
+      worldPack: ImportStatus.ERROR_WHILE_IMPORTING,
+      worldBehaviorPack: ImportStatus.NOT_ALLOWED_TO_IMPORT,
+    });
+  });
+
+  it("into a project, nothing is extracted before every component was read", async () => {
+    const calls = archiveHost(host());
+    await state().createProject(PackType.SKIN);
+    const uuid = state().project!.uuid;
+    host().mkdirs(`${projectDir(uuid)}/out/Content/skin_pack`);
+    host().writeText(`${projectDir(uuid)}/out/Content/skin_pack/skins.json`, "{}");
+    await state().openFileOrFolder("NORMAL", false);
+
+    const failing = archiveHost(host(), { failPack: "behaviorPack" });
+    expect((await state().importPack("NORMAL")).error).toEqual({ message: "pack.errors.import.bpFailed" });
+    expect(failing.extractions).toEqual([]);
+    expect(host().readText(`${projectDir(uuid)}/out/Content/skin_pack/skins.json`)).toBe("{}");
+
+    const working = archiveHost(host());
+    expect((await state().importPack("NORMAL")).error).toBeNull();
+    expect(working.order).toEqual(["write_pack_archive", "write_pack_archive", "decompress_zip_file"]);
+    expect(state().project).toMatchObject({ uuid, packType: PackType.WORLD_SKIN });
     expect(calls.extractions).toEqual([]);
   });
 

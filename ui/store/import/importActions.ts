@@ -9,7 +9,6 @@
 import { toast } from "sonner";
 import { CreationType, type ImportTarget } from "../../model/enums";
 import { getPackTypeFromAnalysis } from "../../model/packType";
-import { isStrictlyInside } from "../../model/safePaths";
 import { emptyArts } from "../../model/templates";
 import type {
   AddonContainer,
@@ -23,7 +22,6 @@ import type {
 } from "../../model/types";
 import { analyzeEntries, fileDefaultPackName, folderDefaultPackName, folderPart } from "../../import/analysis";
 import { planArtPlacement } from "../../import/artPlacement";
-import { addonFolderNames, copyTargetFolder } from "../../import/copyTarget";
 import { folderEntryPaths } from "../../import/entryNames";
 import {
   archiveSource,
@@ -49,6 +47,14 @@ import type { TreeEntry } from "../../shell/fs";
 import { ImportStatus, type ImportFlags, type ImportStatuses } from "../importState";
 import { useStepsStore } from "../stepsStore";
 import type { AppState } from "../storeTypes";
+import {
+  nextImportProgress,
+  planBeforeReading,
+  planContentCopy,
+  samePlan,
+  type ContentCopyPlan,
+  type CopyKind,
+} from "./contentCopy";
 import { fixArts } from "./fixArts";
 
 /** What the user chose: a folder listing, or an archive on disk (its bytes stay on the host). */
@@ -73,6 +79,12 @@ export interface ImportedPacks {
   dynamicWorldPack: WorldContainer | null;
   texturePack: PackRecord | null;
   addonPack: AddonContainer | null;
+}
+
+/** A content copy under way, and the plan it follows. */
+interface EarlyCopy {
+  plan: ContentCopyPlan;
+  answer: Promise<unknown>;
 }
 
 type Get = () => AppState;
@@ -133,6 +145,8 @@ function anyKind(analysis: PackAnalysis): boolean {
 export function createImportActions(set: Set, get: Get) {
   // The pack archive files of the import that is running (null outside importPack).
   let packArchives: PackArchives | null = null;
+  // The content copy started with an import into no project, until the copy's turn takes it.
+  let earlyCopy: EarlyCopy | null = null;
   // The files of the folder analysed last, so the readers do not list it again.
   let analysedFolder: { path: string; files: readonly string[] } | null = null;
 
@@ -168,28 +182,94 @@ export function createImportActions(set: Set, get: Get) {
   const whenContent = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
   const always = (analysis: PackAnalysis) => analysis.pathToReplace;
 
-  /** Where the content of the current import goes: the folder inside the project's own "out". */
-  async function contentTarget(project: Project, target: ImportTarget, forExtraction: boolean, tag: string) {
-    const analysis = project.packAnalysis!;
-    const initial = project.initialAnalyzeResult!;
-    const rel = copyTargetFolder({
-      analysis,
-      initial,
-      packType: project.packType,
-      target,
-      hasWorld: Boolean(project.worldPack || project.dynamicWorldPack),
-      forExtraction,
-    });
-    // The stored paths are only a record: the folder is derived from the project's id, and the
-    // destination must stay inside its "out" folder whatever the analysis made of the names.
-    const out = join(await projectFolder(project.uuid), "out");
-    const destination = rel ? join(out, rel) : out;
-    if (destination !== out && !isStrictlyInside(out, destination)) {
-      throw new Error(`The import target ${destination} lies outside ${out}`);
-    }
-    void debug(`${tag} Base out zip folder:`, out);
+  /** Runs `plan` on the host: its answer (true when every file was written). */
+  async function runContentCopy(plan: ContentCopyPlan): Promise<unknown> {
+    const { source, destination, pathToReplace, addon } = plan;
     await mkdir(destination, { recursive: true });
-    return { out, destination };
+    let answer: unknown;
+    if (plan.kind === "unzip") {
+      void debug("|UNZIP| Decompressing zip file:", source, destination);
+      const request = { filePath: source, fileTargetPath: destination, deleteFile: false, pathToReplace };
+      if (addon) {
+        void debug("|UNZIP| Invoking decompress_addon_zip_file filePath:", source);
+        answer = await commands.decompressAddonZipFile({ ...request, ...addon });
+        void debug("|UNZIP| Response from decompress_addon_zip_file:", answer);
+      } else {
+        void debug("|UNZIP| Invoking decompress_zip_file filePath:", source);
+        answer = await commands.decompressZipFile(request);
+        void debug("|UNZIP| Response from decompress_zip_file:", answer);
+      }
+    } else {
+      void debug("|CLONE| Copying folder:", source, destination);
+      const request = { sourcePath: source, targetPath: destination, pathToReplace };
+      if (addon) {
+        void debug("|CLONE| Invoking copy_folder_command filePath with BP/RP folder names", source);
+        answer = await commands.copyFolder({ ...request, ...addon });
+      } else {
+        void debug("|CLONE| Invoking copy_folder_command filePath:", source);
+        answer = await commands.copyFolder(request);
+      }
+      void debug("|CLONE| Response from copy_folder_command:", answer);
+    }
+    return answer;
+  }
+
+  /**
+   * Starts the content copy of an import into no project before its components are read, when
+   * reading cannot change where it goes; null otherwise.
+   */
+  async function startEarlyCopy(
+    analysis: PackAnalysis,
+    initial: InitialAnalysis,
+    target: ImportTarget,
+    uuid: string,
+  ): Promise<EarlyCopy | null> {
+    if (get().project || !isShellApp() || !analysis.fileOrFolderPath) return null;
+    const kind = analysis.isFolder ? "clone" : "unzip";
+    let plan: ContentCopyPlan | null;
+    try {
+      const out = join(await projectFolder(uuid), "out");
+      const input = { kind, source: analysis.fileOrFolderPath, out, analysis, initial, target } as const;
+      plan = planBeforeReading(input, get().importState.importFlags);
+    } catch (err) {
+      // The copy's own turn meets the same fault and reports it.
+      void debug(`${TRACE}The content copy could not be planned`, err);
+      return null;
+    }
+    if (!plan) return null;
+    void debug(`${TRACE}Copying the content while the components are read`, plan.destination);
+    const answer = runContentCopy(plan);
+    answer.catch(() => undefined); // awaited at the copy's turn, or discarded
+    return { plan, answer };
+  }
+
+  /**
+   * The early copy's answer when it did what `plan` asks. Otherwise (no early copy, or one that
+   * went elsewhere, whose files are removed once it has finished) null: the copy runs now.
+   */
+  async function adoptEarlyCopy(plan: ContentCopyPlan, tag: string): Promise<{ answer: unknown } | null> {
+    const early = earlyCopy;
+    earlyCopy = null;
+    if (!early) return null;
+    if (samePlan(early.plan, plan)) {
+      void debug(`${tag} Taking the copy started with the import`);
+      return { answer: await early.answer };
+    }
+    void debug(`${tag} The copy started with the import went to another folder; copying again`, early.plan.destination);
+    await early.answer.catch(() => undefined);
+    await remove(early.plan.out, { recursive: true }).catch(() => undefined);
+    return null;
+  }
+
+  /** An import that ends before its copy's turn: the early copy's files go once it has finished. */
+  function discardEarlyCopy(): void {
+    const early = earlyCopy;
+    earlyCopy = null;
+    if (!early) return;
+    void early.answer
+      .catch(() => undefined)
+      .then(() => remove(early.plan.out, { recursive: true }))
+      .catch(() => undefined);
   }
 
   /**
@@ -223,10 +303,7 @@ export function createImportActions(set: Set, get: Get) {
     });
   }
 
-  async function copyContent(
-    target: ImportTarget,
-    kind: "unzip" | "clone",
-  ): Promise<boolean> {
+  async function copyContent(target: ImportTarget, kind: CopyKind): Promise<boolean> {
     const unzip = kind === "unzip";
     const tag = unzip ? "|UNZIP|" : "|CLONE|";
     const log = unzip
@@ -261,35 +338,22 @@ export function createImportActions(set: Set, get: Get) {
       } else if (!project.packAnalysis || !project.initialAnalyzeResult) {
         void debug(`${tag} No pack analysis found`);
       } else {
-        const { out, destination } = await contentTarget(project, target, unzip, tag);
+        const out = join(await projectFolder(project.uuid), "out");
+        const plan = planContentCopy({
+          kind,
+          source,
+          out,
+          analysis: project.packAnalysis,
+          initial: project.initialAnalyzeResult,
+          packType: project.packType,
+          hasWorld: Boolean(project.worldPack || project.dynamicWorldPack),
+          target,
+        });
+        const { destination } = plan;
+        void debug(`${tag} Base out zip folder:`, out);
         void debug(unzip ? "Unzip Folder" : "Clone Folder", destination);
-        const addon = addonFolderNames(project.initialAnalyzeResult);
-        const pathToReplace = project.packAnalysis.pathToReplace ?? undefined;
-        let answer: unknown;
-        if (unzip) {
-          void debug("|UNZIP| Decompressing zip file:", source, destination);
-          const request = { filePath: source, fileTargetPath: destination, deleteFile: false, pathToReplace };
-          if (addon) {
-            void debug("|UNZIP| Invoking decompress_addon_zip_file filePath:", source);
-            answer = await commands.decompressAddonZipFile({ ...request, ...addon });
-            void debug("|UNZIP| Response from decompress_addon_zip_file:", answer);
-          } else {
-            void debug("|UNZIP| Invoking decompress_zip_file filePath:", source);
-            answer = await commands.decompressZipFile(request);
-            void debug("|UNZIP| Response from decompress_zip_file:", answer);
-          }
-        } else {
-          void debug("|CLONE| Copying folder:", source, destination);
-          const request = { sourcePath: source, targetPath: destination, pathToReplace };
-          if (addon) {
-            void debug("|CLONE| Invoking copy_folder_command filePath with BP/RP folder names", source);
-            answer = await commands.copyFolder({ ...request, ...addon });
-          } else {
-            void debug("|CLONE| Invoking copy_folder_command filePath:", source);
-            answer = await commands.copyFolder(request);
-          }
-          void debug("|CLONE| Response from copy_folder_command:", answer);
-        }
+        const early = await adoptEarlyCopy(plan, tag);
+        const answer = early ? early.answer : await runContentCopy(plan);
         ok = typeof answer === "boolean" ? answer : true;
         const { hasMarketingArts, hasStoreArts } = project.packAnalysis;
         if (ok && (hasMarketingArts || hasStoreArts)) await placeImportedArt(out, destination, tag);
@@ -444,13 +508,16 @@ export function createImportActions(set: Set, get: Get) {
 
       let unlisten: UnlistenFn | null = null;
       try {
-        unlisten = await listen<ArchiveProgress>(ARCHIVE_PROGRESS_EVENT, (event) => set({ importProgress: event.payload }));
+        unlisten = await listen<ArchiveProgress>(ARCHIVE_PROGRESS_EVENT, (event) =>
+          set((state) => ({ importProgress: nextImportProgress(state.importProgress, event.payload) })),
+        );
       } catch {
         unlisten = null; // progress is shown where the host sends it; the import works without
       }
       set({ importProgress: null });
       try {
         if (get().importedZipFile) packArchives = await PackArchives.forProject(uuid);
+        earlyCopy = await startEarlyCopy(analysis, initial, target, uuid);
         const packs = await readComponents(target, analysis);
         if ("failed" in packs) {
           await packArchives?.discard();
@@ -493,6 +560,7 @@ export function createImportActions(set: Set, get: Get) {
         return outcome("pack.errors.import.finishFailed");
       } finally {
         packArchives = null;
+        discardEarlyCopy();
         unlisten?.();
       }
     },
@@ -518,31 +586,63 @@ export function createImportActions(set: Set, get: Get) {
     const rpLog = "[importing] [importPack] → Error while importing Resource Pack | ";
 
     type Step = { result: ImportResult<PackRecord> } | { failed: string };
-    const readPack = async (
+    type Reading = Promise<ImportResult<PackRecord>>;
+    // The packs of a world or an add-on are read at once (each pack's archive is written on the
+    // host meanwhile) and taken in order: the first failure in that order is the one reported.
+    // Readings still under way when one fails are let finish first, since they write into the
+    // staging folder the failure discards; their statuses go back to what they were.
+    const underway = new Map<keyof ImportStatuses, { reading: Reading; before: ImportStatus }>();
+    const start = (name: keyof ImportStatuses, read: () => Reading): Reading => {
+      const before = get().importState.importStatus[name];
+      status(name, ImportStatus.IMPORTING);
+      const reading = read();
+      reading.catch(() => undefined); // taken by takePack
+      underway.set(name, { reading, before });
+      return reading;
+    };
+    const letUnderwayFinish = async () => {
+      await Promise.allSettled([...underway.values()].map(({ reading }) => reading));
+      for (const [name, { before }] of underway) status(name, before);
+      underway.clear();
+    };
+    const takePack = async (
       name: keyof ImportStatuses,
-      read: () => Promise<ImportResult<PackRecord>>,
+      reading: Reading,
       trace: string,
       log: string,
       message: string,
     ): Promise<Step> => {
-      status(name, ImportStatus.IMPORTING);
-      const result = await read();
+      underway.delete(name);
+      let result: ImportResult<PackRecord>;
+      try {
+        result = await reading;
+      } catch (err) {
+        await letUnderwayFinish();
+        throw err;
+      }
       get().addDebug(trace, result);
-      if (result.error || !result.response) return fail(name, log, result.error_message, message);
+      if (result.error || !result.response) {
+        await letUnderwayFinish();
+        return fail(name, log, result.error_message, message);
+      }
       status(name, ImportStatus.IMPORTED);
       return { result };
     };
+    const readBehaviorPack = () => get().importBehaviorPack(analysis);
+    const readResourcePack = () => get().importResourcePack(analysis);
 
     if (analysis.isAddonPack && flags.addonPack) {
       packs.addonPack = {};
-      if (analysis.hasBehaviorPack && flags.worldBehaviorPack) {
-        const step = await readPack("worldBehaviorPack", () => get().importBehaviorPack(analysis),
+      const bp = analysis.hasBehaviorPack && flags.worldBehaviorPack ? start("worldBehaviorPack", readBehaviorPack) : null;
+      const rp = analysis.hasResourcePack && flags.worldResourcePack ? start("worldResourcePack", readResourcePack) : null;
+      if (bp) {
+        const step = await takePack("worldBehaviorPack", bp,
           "[DEBUG] [importAddon] [importPack] → Behavior Pack Import Response | ", bpLog, bpFailed);
         if ("failed" in step) return step;
         packs.addonPack.behaviorPack = step.result.response!;
       }
-      if (analysis.hasResourcePack && flags.worldResourcePack) {
-        const step = await readPack("worldResourcePack", () => get().importResourcePack(analysis),
+      if (rp) {
+        const step = await takePack("worldResourcePack", rp,
           "[DEBUG] [importAddon] [importPack] → Resource Pack Import Response | ", rpLog, rpFailed);
         if ("failed" in step) return step;
         packs.addonPack.resourcePack = step.result.response!;
@@ -566,21 +666,25 @@ export function createImportActions(set: Set, get: Get) {
     const readWorld = async (dynamic: boolean): Promise<WorldContainer | { failed: string }> => {
       const name = dynamic ? "dynamicWorldPack" : "worldPack";
       const tag = dynamic ? "importDynamic" : "importWorld";
-      const step = await readPack(name,
-        () => (dynamic ? get().importDynamicWorldPack(analysis) : get().importWorldPack(analysis)),
+      const reading = start(name, () => (dynamic ? get().importDynamicWorldPack(analysis) : get().importWorldPack(analysis)));
+      const bpReading = analysis.hasBehaviorPack && flags.worldBehaviorPack ? start("worldBehaviorPack", readBehaviorPack) : null;
+      const rpReading = analysis.hasResourcePack && flags.worldResourcePack && !analysis.isTexturePack
+        ? start("worldResourcePack", readResourcePack)
+        : null;
+      const step = await takePack(name, reading,
         `[DEBUG] [${tag}] [importPack] → Import Response | `,
         "[importing] [importPack] → Error while importing world pack | ",
         dynamic ? "pack.errors.import.dwpFailed" : "pack.errors.import.worldFailed");
       if ("failed" in step) return step;
       const world: WorldContainer = { world: step.result.response! };
-      if (analysis.hasBehaviorPack && flags.worldBehaviorPack) {
-        const bp = await readPack("worldBehaviorPack", () => get().importBehaviorPack(analysis),
+      if (bpReading) {
+        const bp = await takePack("worldBehaviorPack", bpReading,
           `[DEBUG] [${tag}] [importPack] → Behavior Pack Import Response | `, bpLog, bpFailed);
         if ("failed" in bp) return bp;
         world.behaviorPack = bp.result.response!;
       }
-      if (analysis.hasResourcePack && flags.worldResourcePack && !analysis.isTexturePack) {
-        const rp = await readPack("worldResourcePack", () => get().importResourcePack(analysis),
+      if (rpReading) {
+        const rp = await takePack("worldResourcePack", rpReading,
           `[DEBUG] [${tag}] [importPack] → Resource Pack Import Response | `, rpLog, rpFailed);
         if ("failed" in rp) return rp;
         world.resourcePack = rp.result.response!;

@@ -1,0 +1,47 @@
+// The session file's layout is made from text the page sends. Whatever the text, the layout
+// either refuses it or adds only whitespace outside strings: dropping that whitespace again
+// gives the text back, so no token is ever lost, split or altered.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/services/json_layout.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+std::string without_layout(std::string_view text) {
+  std::string out;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < text.size())
+        out.push_back(text[++i]);
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+      out.push_back(c);
+    } else if (c != ' ' && c != '\n') {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int indent = data[0] % 12 - 1;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const auto laid_out = stowmark::shell::services::indent_compact_json(text, indent);
+  if (laid_out) require(without_layout(*laid_out) == text);
+  return 0;
+}
