@@ -535,6 +535,7 @@ say(`  archive import, host calls (summed time): ${callSummary(archive.calls)}`)
 say(`  folder import, host calls (summed time): ${callSummary(folder.calls)}`);
 say(`  archive import, after the dialog: ${callTimeline(archive.calls, archive.dialog.answered)}`);
 say(`  folder import, after the dialog: ${callTimeline(folder.calls, folder.dialog.answered)}`);
+say(`  packaging, from its start: ${callTimeline(packaging.calls, packaging.t0)}`);
 say(`  packaging, host calls (summed time): ${callSummary(packaging.calls)}`);
 if (packaging.packagingError) say("  packaging raised its error flag (a forced run of a project without store art)");
 say(`  load average after: ${loadAverage()}`);

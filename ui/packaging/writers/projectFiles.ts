@@ -65,13 +65,18 @@ export class ProjectFiles {
         outcomes[index] = err;
       }
     });
-    for (let start = 0; start < asked.length; start += BATCH_NAMES) {
-      const batch = asked.slice(start, start + BATCH_NAMES);
+    const batches: Array<typeof asked> = [];
+    for (let start = 0; start < asked.length; start += BATCH_NAMES) batches.push(asked.slice(start, start + BATCH_NAMES));
+    const write = async (batch: typeof asked) => {
       const answers = await this.io.files.writeTextFiles(batch.map(({ path, text }) => ({ path, text })));
       batch.forEach(({ index }, position) => {
         outcomes[index] = answers[position] ?? null;
       });
-    }
+    };
+    // Batches of distinct files go to the host at once (its pool writes them side by side); a
+    // path named twice keeps the order, so the later text is the one left.
+    if (new Set(asked.map(({ path }) => path)).size === asked.length) await Promise.all(batches.map(write));
+    else for (const batch of batches) await write(batch);
     return outcomes;
   }
 

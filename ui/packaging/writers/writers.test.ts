@@ -525,4 +525,19 @@ describe("ProjectFiles", () => {
     await files.writeTextFile(`${files.outputRoot}Content/../kept.txt`, "x");
     expect(backend.readText(`${OUT}/kept.txt`)).toBe("x");
   });
+
+  it("writes many texts in batches, each file with its own text, a path named twice with the later one", async () => {
+    const files = await ProjectFiles.of(UUID, shellPackagingIO({ text: (key) => key }));
+    backend.mkdirs(`${OUT}/texts`);
+    const many = Array.from({ length: 1203 }, (_, i) => ({ path: `${files.outputRoot}texts/t_${i}.lang`, text: `text ${i}` }));
+    const outcomes = await files.writeTextFiles([...many, { path: `${files.outputRoot}../../../settings.json`, text: "no" }]);
+    expect(outcomes.slice(0, -1).every((outcome) => outcome === null)).toBe(true);
+    expect(outcomes.at(-1)).toBeInstanceOf(PathOutsideError);
+    expect(many.every(({ path, text }, i) => backend.readText(`${OUT}/texts/t_${i}.lang`) === text && path)).toBe(true);
+    expect(backend.callsOf("plugin:fs|write_text_files").length).toBe(3);
+
+    const twice = [...many.slice(0, 600), { path: many[0].path, text: "later" }];
+    await files.writeTextFiles(twice);
+    expect(backend.readText(`${OUT}/texts/t_0.lang`)).toBe("later");
+  });
 });
