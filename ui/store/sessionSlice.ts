@@ -146,7 +146,7 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       if (!(await exists(folder))) await mkdir(folder, { recursive: true });
       // The session with the current project last, four-space indented. The project's compact
       // bytes are usually those its own save just made; the host lays the text out.
-      const compactJson = compactJsonWithMember({ ...(get().session ?? {}) }, "project", get().project);
+      const compactJson = compactJsonWithMember(get().session ?? {}, "project", get().project);
       await writeFileAtomic(await sessionFilePath(uuid), { compactJson, indent: 4 });
     },
 

@@ -96,14 +96,18 @@ export function planBeforeReading(
   flags: ImportFlags,
 ): ContentCopyPlan | null {
   const { analysis: A, target } = input;
-  if (A.isTexturePack && flags.texturePack && (target === "ADDON" || target === "WORLD" || target === "DYNAMIC_WORLD")) {
+  if (readsTexturePack(A, flags) && (target === "ADDON" || target === "WORLD" || target === "DYNAMIC_WORLD")) {
     return null;
   }
-  // The components the reading gives a fresh project: a world, or else a dynamic world.
-  const world = A.isWorldPack && flags.worldPack && !A.isDynamicWorldPack;
-  const dynamicWorld = flags.dynamicWorldPack && A.isDynamicWorldPack && !A.isWorldPack;
-  return planContentCopy({ ...input, packType: getPackTypeFromAnalysis(A), hasWorld: world || dynamicWorld });
+  const hasWorld = readsWorld(A, flags) || readsDynamicWorld(A, flags);
+  return planContentCopy({ ...input, packType: getPackTypeFromAnalysis(A), hasWorld });
 }
+
+/** Which components an import reads, by its analysis and the flags the user left on. */
+export const readsWorld = (A: PackAnalysis, flags: ImportFlags) => A.isWorldPack && flags.worldPack && !A.isDynamicWorldPack;
+export const readsDynamicWorld = (A: PackAnalysis, flags: ImportFlags) =>
+  flags.dynamicWorldPack && A.isDynamicWorldPack && !A.isWorldPack;
+export const readsTexturePack = (A: PackAnalysis, flags: ImportFlags) => A.isTexturePack && flags.texturePack;
 
 const CONTENT_OPERATIONS: ReadonlySet<ArchiveProgress["operation"]> = new Set(["extract", "copy"]);
 

@@ -22,6 +22,7 @@ import type {
 } from "../../model/types";
 import { analyzeEntries, fileDefaultPackName, folderDefaultPackName, folderPart } from "../../import/analysis";
 import { planArtPlacement } from "../../import/artPlacement";
+import { projectOutRoot } from "../../packaging/artPaths";
 import { folderEntryPaths } from "../../import/entryNames";
 import {
   archiveSource,
@@ -51,6 +52,9 @@ import {
   nextImportProgress,
   planBeforeReading,
   planContentCopy,
+  readsDynamicWorld,
+  readsTexturePack,
+  readsWorld,
   samePlan,
   type ContentCopyPlan,
   type CopyKind,
@@ -228,7 +232,7 @@ export function createImportActions(set: Set, get: Get) {
     const kind = analysis.isFolder ? "clone" : "unzip";
     let plan: ContentCopyPlan | null;
     try {
-      const out = join(await projectFolder(uuid), "out");
+      const out = await projectOutRoot(uuid);
       const input = { kind, source: analysis.fileOrFolderPath, out, analysis, initial, target } as const;
       plan = planBeforeReading(input, get().importState.importFlags);
     } catch (err) {
@@ -256,20 +260,20 @@ export function createImportActions(set: Set, get: Get) {
       return { answer: await early.answer };
     }
     void debug(`${tag} The copy started with the import went to another folder; copying again`, early.plan.destination);
+    await removeWhenDone(early);
+    return null;
+  }
+
+  /** Removes the early copy's "out" folder (new with the import) once the copy has finished. */
+  async function removeWhenDone(early: EarlyCopy): Promise<void> {
     await early.answer.catch(() => undefined);
     await remove(early.plan.out, { recursive: true }).catch(() => undefined);
-    return null;
   }
 
   /** An import that ends before its copy's turn: the early copy's files go once it has finished. */
   function discardEarlyCopy(): void {
-    const early = earlyCopy;
+    if (earlyCopy) void removeWhenDone(earlyCopy);
     earlyCopy = null;
-    if (!early) return;
-    void early.answer
-      .catch(() => undefined)
-      .then(() => remove(early.plan.out, { recursive: true }))
-      .catch(() => undefined);
   }
 
   /**
@@ -338,7 +342,7 @@ export function createImportActions(set: Set, get: Get) {
       } else if (!project.packAnalysis || !project.initialAnalyzeResult) {
         void debug(`${tag} No pack analysis found`);
       } else {
-        const out = join(await projectFolder(project.uuid), "out");
+        const out = await projectOutRoot(project.uuid);
         const plan = planContentCopy({
           kind,
           source,
@@ -692,18 +696,18 @@ export function createImportActions(set: Set, get: Get) {
       return world;
     };
 
-    if (analysis.isWorldPack && flags.worldPack && !analysis.isDynamicWorldPack) {
+    if (readsWorld(analysis, flags)) {
       const world = await readWorld(false);
       if ("failed" in world) return world;
       packs.worldPack = world;
     }
-    if (flags.dynamicWorldPack && analysis.isDynamicWorldPack && !analysis.isWorldPack) {
+    if (readsDynamicWorld(analysis, flags)) {
       const world = await readWorld(true);
       if ("failed" in world) return world;
       packs.dynamicWorldPack = world;
     }
 
-    if (analysis.isTexturePack && flags.texturePack) {
+    if (readsTexturePack(analysis, flags)) {
       status("texturePack", ImportStatus.IMPORTING);
       const result = await get().importTexturePack(analysis);
       get().addDebug("[DEBUG] [importTexture] [importPack] → Import Response | ", result);
