@@ -165,21 +165,37 @@ function rssKiB(pid) {
   }
 }
 
+/** CPU seconds (user and system) `pid` has used so far, its threads included. */
+function cpuSeconds(pid) {
+  try {
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+    return (Number(fields[11]) + Number(fields[12])) / 100; // utime, stime in clock ticks (USER_HZ 100)
+  } catch {
+    return 0;
+  }
+}
+
 /** Samples the summed resident memory of `pids` every 50 ms until stopped. */
 function memorySampler(pids) {
   const total = () => pids.reduce((sum, pid) => sum + rssKiB(pid), 0);
   const before = total();
   let peak = before;
+  let peakAt = Date.now();
   let samples = 1;
+  const take = () => {
+    const now = total();
+    if (now > peak) [peak, peakAt] = [now, Date.now()];
+  };
   const timer = setInterval(() => {
-    peak = Math.max(peak, total());
+    take();
     samples += 1;
   }, 50);
   return {
     stop() {
       clearInterval(timer);
-      peak = Math.max(peak, total());
-      return { beforeKiB: before, peakKiB: peak, growthMB: ((peak - before) * 1024) / 1e6, samples };
+      take();
+      return { beforeKiB: before, peakKiB: peak, peakAt, growthMB: ((peak - before) * 1024) / 1e6, samples };
     },
   };
 }
@@ -319,7 +335,7 @@ const IMPORT = `
   const t2 = performance.now();
   const project = app().project;
   return {
-    opened, t0, t1, t2, dialog, calls: window.__benchCalls,
+    opened, t0, t1, t2, dialog, calls: window.__benchCalls, timeOrigin: performance.timeOrigin,
     error: outcome.error, packType: project?.packType ?? null, uuid: project?.uuid ?? null,
     packArchives: project ? [project.worldPack?.world, project.worldPack?.behaviorPack, project.worldPack?.resourcePack]
       .map((record) => record?.packArchivePath ?? null) : [],
@@ -332,10 +348,15 @@ async function importThroughApp(app, source, isFolder) {
   if (pids.length === 0) problem("no WebKitWebProcess found below the app's process");
   execFileSync("sync");
   const sampler = memorySampler(pids);
+  const cpuBefore = { host: cpuSeconds(app.pid), web: pids.reduce((sum, pid) => sum + cpuSeconds(pid), 0) };
   await startInPage(app, IMPORT, isFolder);
   await answerDialog(app, source, { save: false });
   const result = await pageResult(app);
   const memory = sampler.stop();
+  const cpu = {
+    host: cpuSeconds(app.pid) - cpuBefore.host,
+    web: pids.reduce((sum, pid) => sum + cpuSeconds(pid), 0) - cpuBefore.web,
+  };
   memory.processes = pids.length;
   if (!result.opened) throw new Error(`the app found no pack in ${source}`);
   if (result.error) throw new Error(`the import of ${source} failed: ${result.error.message}`);
@@ -343,6 +364,7 @@ async function importThroughApp(app, source, isFolder) {
   return {
     ...result,
     memory,
+    cpu,
     whole: (result.t2 - result.t0) / 1000,
     afterDialog,
     analysisInFlow: (result.t1 - result.dialog.answered) / 1000,
@@ -530,6 +552,10 @@ say(line(header));
 for (const r of rows) say(line(r));
 say();
 say(`  web process: ${archive.memory.processes} process(es), ${(archive.memory.beforeKiB / 1024).toFixed(0)} MiB before the archive import, ${archive.memory.samples} samples`);
+// When the peak came, on the timelines below (seconds after the dialog closed).
+const peakAfterDialog = (run) => ((run.memory.peakAt - run.timeOrigin - run.dialog.answered) / 1000).toFixed(2);
+say(`  CPU time used (dialog included): archive import host ${archive.cpu.host.toFixed(2)} s, web process ${archive.cpu.web.toFixed(2)} s; folder import host ${folder.cpu.host.toFixed(2)} s, web process ${folder.cpu.web.toFixed(2)} s`);
+say(`  memory peak at ${peakAfterDialog(archive)} s (archive import), ${peakAfterDialog(folder)} s (folder import), after the dialog`);
 say(`  texts read into the world's records (world, behavior pack, resource pack): ${archive.texts.join(", ")}`);
 say(`  archive import, host calls (summed time): ${callSummary(archive.calls)}`);
 say(`  folder import, host calls (summed time): ${callSummary(folder.calls)}`);

@@ -30,6 +30,12 @@ struct ExtractOptions {
   // The add-on variant: sorts the behavior and resource packs under "behavior_packs/" and
   // "resource_packs/" (the folder names are ignored otherwise).
   bool addon = false;
+  // A file already where an entry lands, holding the entry's size and CRC-32, is left as it is
+  // instead of being written again. Packaging extracts a pack archive kept from the import over
+  // the folder it filled the time before, where nearly every file is in place. Only for ZIP
+  // archives whose directory pairs with the reader's entries (entries.h); otherwise, and for
+  // every other file, the extraction writes as usual.
+  bool keep_unchanged = false;
 };
 
 // Extracts the ZIP (or RAR or 7z) archive `file_path` into the folder `target`. False when the

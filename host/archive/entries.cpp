@@ -45,8 +45,21 @@ Result<std::unique_ptr<ZipReader>> open_reader(const fs::path& path) {
   return Result<std::unique_ptr<ZipReader>>::success(std::move(reader));
 }
 
-// Pairs a ZIP archive's entries with its directory, reading it through a descriptor of its own.
-bool pair_zip(const fs::path& path, std::vector<ArchiveEntry>& entries, size_t reader_count) {
+}  // namespace
+
+std::string describe_size(uint64_t bytes) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kMiB) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMiB);
+    return text;
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+bool pair_zip_entries(const fs::path& path, std::vector<ArchiveEntry>& entries,
+                      size_t reader_count) {
   io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return false;
@@ -61,19 +74,6 @@ bool pair_zip(const fs::path& path, std::vector<ArchiveEntry>& entries, size_t r
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   if (offsets.size() != reader_count) return false;
   return pair_with_directory(entries, source, records.value());
-}
-
-}  // namespace
-
-std::string describe_size(uint64_t bytes) {
-  constexpr uint64_t kMiB = uint64_t{1} << 20;
-  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  if (bytes >= kMiB) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMiB);
-    return text;
-  }
-  return std::to_string(bytes) + " bytes";
 }
 
 bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
@@ -143,7 +143,7 @@ Result<ArchiveListing> list_archive(const fs::path& path) {
     listing.entries.push_back(std::move(entry));
   }
   if (listing.format == ZipReader::Format::kZip) {
-    listing.paired = pair_zip(path, listing.entries, count);
+    listing.paired = pair_zip_entries(path, listing.entries, count);
   }
   return Result<ArchiveListing>::success(std::move(listing));
 }

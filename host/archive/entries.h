@@ -72,6 +72,12 @@ Result<std::vector<uint8_t>> read_archive_entry(const std::filesystem::path& pat
 bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
                          const std::vector<RawZipRecord>& records);
 
+// The same pairing for the entries of the ZIP archive at `path`, listed by a ZipReader that saw
+// `reader_count` entries in all (unreadable ones included); reads the directory through a
+// descriptor of its own.
+bool pair_zip_entries(const std::filesystem::path& path, std::vector<ArchiveEntry>& entries,
+                      size_t reader_count);
+
 // "12 MiB" and the like, for messages.
 std::string describe_size(uint64_t bytes);
 

@@ -6,9 +6,14 @@
 // on the calling thread, and the files are written by a few threads, each with its own reader
 // on the archive, taking entries in archive order. Of several entries that land on the same
 // file, only the last is written: the result a sequential extraction would leave.
+//
+// With `keep_unchanged`, a file that already holds an entry's size and CRC-32 (the ZIP
+// directory's own check of an entry's content) is read to compare, not written: reading and
+// checksumming a file costs a fraction of inflating and writing it.
 #include "archive/extract.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -24,9 +29,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "archive/entries.h"
 #include "archive/names.h"
 #include "archive/report.h"
 #include "archive/zip_reader.h"
+#include "io/unique_fd.h"
 #include "io/write_all.h"
 #include "runtime/worker_count.h"
 
@@ -43,12 +50,37 @@ struct Planned {
   uint64_t size = 0;        // as declared in the archive's directory
   bool size_known = false;  // false: the directory gave no size, so none is enforced
   bool parent_ok = true;
+  std::optional<uint32_t> crc;  // as declared in the ZIP directory, for keep_unchanged
 };
 
 // Large entries report progress as they go, not only once written.
 constexpr uint64_t kProgressStep = uint64_t{1} << 20;
 
 using io::write_all;
+
+// Whether `path` is a regular file (not a link to one) of `size` bytes whose CRC-32 is `crc`.
+// `buffer` is the caller's, reused from file to file.
+bool holds_already(const std::string& path, uint64_t size, uint32_t crc,
+                   std::vector<uint8_t>& buffer) {
+  // O_NONBLOCK: a FIFO at the path must not stall the extraction (it is then no regular file).
+  io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) != size) {
+    return false;
+  }
+  buffer.resize(size_t{1} << 20);
+  uint32_t sum = 0;
+  uint64_t seen = 0;
+  while (seen < size) {
+    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    sum = libdeflate_crc32(sum, buffer.data(), static_cast<size_t>(got));
+    seen += static_cast<uint64_t>(got);
+  }
+  return seen == size && sum == crc;
+}
 
 // Failures that say the disk (or the user's quota, or the file-size limit) is full: no later
 // entry would fare better, so the extraction stops.
@@ -152,6 +184,7 @@ class FileWriters {
     }
     ZipEntryInfo info;
     bool positioned = false;
+    std::vector<uint8_t> buffer;  // for comparing files already in place
     while (!out_of_space_.load()) {
       const size_t k = next_.fetch_add(1);
       if (k >= files_.size()) return;
@@ -166,6 +199,11 @@ class FileWriters {
           return;
         }
         positioned = true;
+      }
+      if (file.crc && file.size_known &&
+          holds_already(file.out.string(), file.size, *file.crc, buffer)) {
+        report_progress(file.size);
+        continue;
       }
       if (!extract_file(*reader, file, created_[k])) failed_ = true;
     }
@@ -295,6 +333,10 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   const bool sequential = reader->format() != ZipReader::Format::kZip;
   bool ok = true;
   std::vector<Planned> plan;
+  // keep_unchanged: the files' entries, to be paired with the directory for their CRC-32.
+  const bool compare = options.keep_unchanged && !sequential;
+  std::vector<ArchiveEntry> compared;
+  size_t reader_count = 0;
   ZipEntryInfo info;
   while (true) {
     const ZipReader::Next step = reader->next(info);
@@ -303,6 +345,7 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
       print_err("Error reading archive " + archive_name + ": " + reader->error_text());
       return false;
     }
+    reader_count = info.index + 1;
     if (step == ZipReader::Next::kUnreadable) {
       print_err("Error reading entry " + std::to_string(info.index) + " of " + archive_name + ": " +
                 reader->error_text());
@@ -330,9 +373,28 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     planned.folder = info.folder;
     planned.size = info.size > 0 ? static_cast<uint64_t>(info.size) : 0;
     planned.size_known = info.size >= 0;
+    if (compare && !info.folder) {
+      ArchiveEntry entry;
+      entry.name = info.name;
+      entry.size = info.size;
+      entry.reader_index = info.index;
+      compared.push_back(std::move(entry));
+    }
     plan.push_back(std::move(planned));
   }
   reader.reset();
+  if (compare && !compared.empty() && pair_zip_entries(file_path, compared, reader_count)) {
+    std::unordered_map<size_t, uint32_t> crcs;
+    for (const ArchiveEntry& entry : compared) {
+      // An encrypted entry cannot be extracted at all: no file in place stands for it.
+      if (!entry.raw->encrypted()) crcs[entry.reader_index] = entry.raw->crc32;
+    }
+    for (Planned& planned : plan) {
+      if (const auto found = crcs.find(planned.index); found != crcs.end()) {
+        planned.crc = found->second;
+      }
+    }
+  }
 
   // Files: the last entry for each output path.
   std::vector<std::string> keys(plan.size());

@@ -93,6 +93,7 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
   archive::ExtractOptions options;
   options.delete_file = decoder.required_bool("deleteFile");
   options.path_to_replace = decoder.optional_string("pathToReplace");
+  options.keep_unchanged = decoder.optional_bool("keepUnchanged").value_or(false);
   if (addon) {
     options.bp_folder_name = decoder.optional_string("bpFolderName");
     options.rp_folder_name = decoder.optional_string("rpFolderName");

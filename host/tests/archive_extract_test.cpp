@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "archive/archive.h"
@@ -319,6 +320,53 @@ TEST_F(ExtractTest, ManyEntriesOnSeveralThreadsMatchOneThread) {
   EXPECT_EQ(snapshot(dir_ / "one").size(), 313u);
   EXPECT_EQ(last_done, last_total);
   EXPECT_GT(last_total, 0u);
+}
+
+// Packaging extracts a kept pack archive over the files its last run left: with keep_unchanged a
+// file holding its entry's size and CRC-32 is left untouched (its old time shows it), and any
+// other one is written as usual.
+TEST_F(ExtractTest, KeepUnchangedLeavesOnlyIdenticalFilesInPlace) {
+  const std::string big((size_t{3} << 20) / 2, 'x');  // more than one read
+  make({{"same.txt", "same content", archive_test::kDeflate},
+        {"big/same.bin", big, archive_test::kStored},
+        {"changed.txt", "new content!", archive_test::kDeflate},
+        {"resized.txt", "grown content", archive_test::kStored},
+        {"absent.txt", "created", archive_test::kDeflate}});
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  auto lay_out = [&] {
+    fs::remove_all(target());
+    fs::create_directories(target() / "big");
+    write_file(target() / "same.txt", "same content");
+    write_file(target() / "big" / "same.bin", big);
+    write_file(target() / "changed.txt", "old content!");  // the same size
+    write_file(target() / "resized.txt", "content");
+    for (const char* name : {"same.txt", "big/same.bin", "changed.txt", "resized.txt"}) {
+      fs::last_write_time(target() / name, old_time);
+    }
+  };
+  const Snapshot expected{{"same.txt", "same content"},
+                          {"big/", ""},
+                          {"big/same.bin", big},
+                          {"changed.txt", "new content!"},
+                          {"resized.txt", "grown content"},
+                          {"absent.txt", "created"}};
+  auto untouched = [&](const char* name) {
+    return fs::last_write_time(target() / name) == old_time;
+  };
+
+  lay_out();
+  ASSERT_TRUE(extract({.keep_unchanged = true}));
+  EXPECT_EQ(snapshot(target()), expected);
+  EXPECT_TRUE(untouched("same.txt"));
+  EXPECT_TRUE(untouched("big/same.bin"));
+  EXPECT_FALSE(untouched("changed.txt"));
+  EXPECT_FALSE(untouched("resized.txt"));
+
+  lay_out();  // without the option every file is written again
+  ASSERT_TRUE(extract());
+  EXPECT_EQ(snapshot(target()), expected);
+  EXPECT_FALSE(untouched("same.txt"));
+  EXPECT_FALSE(untouched("big/same.bin"));
 }
 
 TEST_F(ExtractTest, SeveralExtractionsAtOnce) {

@@ -23,6 +23,8 @@ export interface ExtractRequest {
   /** Removes the archive afterwards (honoured only inside the projects folder). */
   deleteFile: boolean;
   pathToReplace?: string;
+  /** Leaves a file in place that already holds its entry's size and CRC-32 (ZIP only). */
+  keepUnchanged?: boolean;
 }
 
 export interface PackageRequest {

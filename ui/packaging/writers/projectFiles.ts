@@ -95,13 +95,15 @@ export class ProjectFiles {
 
   /**
    * Has the host extract `archive` (inside the project folder) into `target`, deleting it
-   * afterwards unless `keep`; true when every entry was written.
+   * afterwards unless `keep`; true when every entry was written. A kept archive is extracted
+   * over the files its last run left, so the host leaves the ones still identical in place.
    */
   async extract(archive: string, target: string, keep = false): Promise<boolean> {
     const answer = await this.io.commands.decompressZipFile({
       filePath: this.inside(archive),
       fileTargetPath: this.inside(target),
       deleteFile: !keep,
+      ...(keep ? { keepUnchanged: true } : {}),
     });
     return answer === true;
   }

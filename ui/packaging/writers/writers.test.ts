@@ -141,6 +141,7 @@ describe("packageWorldPack", () => {
     const extract = backend.calls.find((call) => call.cmd === "decompress_zip_file")!;
     expect(String(extract.args.filePath).startsWith(`${DATA}/Projects/${UUID}/.packaging-world-`)).toBe(true);
     expect(extract.args).toMatchObject({ fileTargetPath: `${template}/`, deleteFile: true });
+    expect(extract.args).not.toHaveProperty("keepUnchanged");
     expect(backend.has(String(extract.args.filePath))).toBe(false);
   });
 
@@ -153,7 +154,7 @@ describe("packageWorldPack", () => {
     const { result } = await packageWorldPack(context(p));
     expect(result.success).toBe(true);
     const extract = backend.callsOf("decompress_zip_file").find((call) => call.args.filePath === stored);
-    expect(extract?.args).toMatchObject({ deleteFile: false, fileTargetPath: `${OUT}/Content/world_template/` });
+    expect(extract?.args).toMatchObject({ deleteFile: false, keepUnchanged: true, fileTargetPath: `${OUT}/Content/world_template/` });
     expect(backend.has(stored)).toBe(true);
     expect(backend.calls.some((call) => call.cmd === "plugin:fs|write_file" && String(call.args.path).includes(".packaging-world-"))).toBe(false);
   });
