@@ -176,6 +176,24 @@ function cpuSeconds(pid) {
   }
 }
 
+/** CPU seconds per thread name (digits dropped: "llvmpipe-0" counts as "llvmpipe-") of `pids`. */
+function cpuByThread(pids) {
+  const byName = {};
+  for (const pid of pids) {
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      const name = commandName(`${pid}/task/${task}`).replace(/\d+$/, "");
+      byName[name] = (byName[name] ?? 0) + cpuSeconds(`${pid}/task/${task}`);
+    }
+  }
+  return byName;
+}
+
 /** Samples the summed resident memory of `pids` every 50 ms until stopped. */
 function memorySampler(pids) {
   const total = () => pids.reduce((sum, pid) => sum + rssKiB(pid), 0);
@@ -183,9 +201,12 @@ function memorySampler(pids) {
   let peak = before;
   let peakAt = Date.now();
   let samples = 1;
+  // The web process's GL threads (software GL draws every frame the page composites), over time.
+  const rendering = [];
   const take = () => {
     const now = total();
     if (now > peak) [peak, peakAt] = [now, Date.now()];
+    rendering.push([Date.now(), cpuByThread(pids)["llvmpipe-"] ?? 0]);
   };
   const timer = setInterval(() => {
     take();
@@ -195,7 +216,7 @@ function memorySampler(pids) {
     stop() {
       clearInterval(timer);
       take();
-      return { beforeKiB: before, peakKiB: peak, peakAt, growthMB: ((peak - before) * 1024) / 1e6, samples };
+      return { beforeKiB: before, peakKiB: peak, peakAt, growthMB: ((peak - before) * 1024) / 1e6, samples, rendering };
     },
   };
 }
@@ -349,6 +370,7 @@ async function importThroughApp(app, source, isFolder) {
   execFileSync("sync");
   const sampler = memorySampler(pids);
   const cpuBefore = { host: cpuSeconds(app.pid), web: pids.reduce((sum, pid) => sum + cpuSeconds(pid), 0) };
+  const threadsBefore = cpuByThread(pids);
   await startInPage(app, IMPORT, isFolder);
   await answerDialog(app, source, { save: false });
   const result = await pageResult(app);
@@ -356,6 +378,10 @@ async function importThroughApp(app, source, isFolder) {
   const cpu = {
     host: cpuSeconds(app.pid) - cpuBefore.host,
     web: pids.reduce((sum, pid) => sum + cpuSeconds(pid), 0) - cpuBefore.web,
+    webThreads: Object.entries(cpuByThread(pids))
+      .map(([name, seconds]) => [name, seconds - (threadsBefore[name] ?? 0)])
+      .filter(([, seconds]) => seconds >= 0.05)
+      .sort((a, b) => b[1] - a[1]),
   };
   memory.processes = pids.length;
   if (!result.opened) throw new Error(`the app found no pack in ${source}`);
@@ -450,6 +476,11 @@ say(`  load average before: ${loadAverage()} on ${readFileSync("/proc/cpuinfo", 
 const figures = {};
 mkdirSync(dataHome, { recursive: true });
 const app = await launchApp({ dataDir: dataHome });
+// The pointer starts in the middle of the screen, over a pack tile of the home page, which then
+// cycles its frames for as long as it stays there. A user starts an import from the Import
+// button, and its dialog covers the tiles; so the pointer goes to the window's corner, or the
+// figures would include a hover animation no import shows.
+execFileSync("xdotool", ["mousemove", "0", "0"]);
 try {
   await app.open("/");
   await app.waitFor(
@@ -555,6 +586,21 @@ say(`  web process: ${archive.memory.processes} process(es), ${(archive.memory.b
 // When the peak came, on the timelines below (seconds after the dialog closed).
 const peakAfterDialog = (run) => ((run.memory.peakAt - run.timeOrigin - run.dialog.answered) / 1000).toFixed(2);
 say(`  CPU time used (dialog included): archive import host ${archive.cpu.host.toFixed(2)} s, web process ${archive.cpu.web.toFixed(2)} s; folder import host ${folder.cpu.host.toFixed(2)} s, web process ${folder.cpu.web.toFixed(2)} s`);
+const threadList = (run) => run.cpu.webThreads.map(([name, seconds]) => `${name} ${seconds.toFixed(2)} s`).join(", ");
+say(`  web process threads, archive import: ${threadList(archive)}`);
+say(`  web process threads, folder import: ${threadList(folder)}`);
+// Software GL CPU per half second after the dialog closed: what the page's frames cost.
+const renderingLine = (run) => {
+  const start = run.timeOrigin + run.dialog.answered;
+  const bins = new Map();
+  const samples = run.memory.rendering;
+  for (let i = 1; i < samples.length; i++) {
+    const bin = Math.floor((samples[i][0] - start) / 500);
+    if (bin >= 0) bins.set(bin, (bins.get(bin) ?? 0) + samples[i][1] - samples[i - 1][1]);
+  }
+  return [...bins].map(([bin, seconds]) => `${(bin / 2).toFixed(1)}:${Math.round(seconds * 200)}%`).join(" ");
+};
+say(`  software GL per half second after the dialog (archive import): ${renderingLine(archive)}`);
 say(`  memory peak at ${peakAfterDialog(archive)} s (archive import), ${peakAfterDialog(folder)} s (folder import), after the dialog`);
 say(`  texts read into the world's records (world, behavior pack, resource pack): ${archive.texts.join(", ")}`);
 say(`  archive import, host calls (summed time): ${callSummary(archive.calls)}`);

@@ -1,12 +1,18 @@
-// Flat shapes floating behind the home page; they idle gently while the animated layout is on.
-import { motion } from "framer-motion";
+// Flat shapes floating behind the home page; they idle gently while the animated layout is on
+// (idleMotion.ts tells how, and why in steps), and rest at their places when it is off.
+//
+// They also rest while an import or a packaging run is under way. The import dialog covers the
+// page then, and without a GPU every frame the web view composites costs about a tenth of a
+// second of CPU: the motion would take a core from the extraction it stands behind.
+import { useEffect, useRef, type RefObject } from "react";
 import { useAppStore } from "../../store";
 import { cn } from "../components/cn";
+import { IDLE_STEP_MS, idleOffset, type IdleLoop } from "./idleMotion";
 
 interface Shape {
   className: string;
   /** x offset, y offset (px) and duration (s) of the idle loop. */
-  idle: readonly [number, number, number];
+  idle: IdleLoop;
 }
 
 const IDLE = [
@@ -39,41 +45,77 @@ const NARROW: readonly Shape[] = [
   { className: `right-[30%] -top-24 h-40 w-40 rounded-full bg-shape-sky ${BORDER}`, idle: IDLE[5] },
 ];
 
-function Floating({ className, idle, animated }: Shape & { animated: boolean }) {
-  const [x, y, duration] = idle;
-  return (
-    <motion.div
-      className={cn("absolute", className)}
-      animate={animated ? { x: [0, x, 0], y: [0, y, 0] } : { x: 0, y: 0 }}
-      transition={animated ? { duration, ease: "easeInOut", repeat: Infinity } : { duration: 0.3 }}
-    />
-  );
+const TRIANGLE_IDLE: IdleLoop = [-6, 6, 4];
+const REST = "0px 0px";
+// Turning the motion off glides every shape back to its place.
+const BACK_TO_REST = "translate 0.3s";
+
+/**
+ * Steps the idle motion of the container's shapes (the elements with a data-idle loop) while
+ * `animated`. The offset goes to the `translate` property, which adds to a shape's own
+ * transform (the diamond's turn) instead of replacing it.
+ */
+function useIdleMotion(container: RefObject<HTMLDivElement | null>, animated: boolean) {
+  useEffect(() => {
+    const elements = () => Array.from(container.current?.querySelectorAll<HTMLElement>("[data-idle]") ?? []);
+    if (!animated) {
+      for (const element of elements()) {
+        element.style.transition = BACK_TO_REST;
+        element.style.translate = REST;
+      }
+      return;
+    }
+    const started = performance.now();
+    const step = () => {
+      const seconds = (performance.now() - started) / 1000;
+      for (const element of elements()) {
+        const [a, b, duration, ...rest] = (element.dataset.idle ?? "").split(",").map(Number);
+        if (rest.length > 0 || ![a, b, duration].every(Number.isFinite) || !(duration > 0)) continue;
+        const { x, y } = idleOffset(seconds, [a, b, duration]);
+        element.style.transition = "";
+        element.style.translate = `${x.toFixed(2)}px ${y.toFixed(2)}px`;
+      }
+    };
+    step();
+    const timer = setInterval(step, IDLE_STEP_MS);
+    return () => clearInterval(timer);
+  }, [container, animated]);
 }
+
+const idleOf = (loop: IdleLoop) => loop.join(",");
 
 export function BackgroundShapes() {
   const animated = useAppStore((s) => s.animatedLayout);
+  const busy = useAppStore((s) => s.importState.importing || s.packaging);
+  const container = useRef<HTMLDivElement>(null);
+  useIdleMotion(container, animated && !busy);
   return (
-    <div aria-hidden="true" data-testid="home-shapes" data-animated={animated} className="pointer-events-none absolute inset-0 overflow-hidden">
+    <div
+      ref={container}
+      aria-hidden="true"
+      data-testid="home-shapes"
+      data-animated={animated}
+      className="pointer-events-none absolute inset-0 overflow-hidden"
+    >
       <div className="hidden 2xl:block">
         {WIDE.map((shape, i) => (
-          <Floating key={i} {...shape} animated={animated} />
+          <div key={i} data-idle={idleOf(shape.idle)} className={cn("absolute", shape.className)} />
         ))}
       </div>
       <div className="2xl:hidden">
         {NARROW.map((shape, i) => (
-          <Floating key={i} {...shape} animated={animated} />
+          <div key={i} data-idle={idleOf(shape.idle)} className={cn("absolute", shape.className)} />
         ))}
       </div>
-      <motion.svg
+      <svg
+        data-idle={idleOf(TRIANGLE_IDLE)}
         className="absolute bottom-[-2rem] right-[-1rem]"
         width="260"
         height="220"
         viewBox="0 0 260 220"
-        animate={animated ? { x: [0, -6, 0], y: [0, 6, 0] } : { x: 0, y: 0 }}
-        transition={animated ? { duration: 4, ease: "easeInOut", repeat: Infinity } : { duration: 0.3 }}
       >
         <polygon points="130,4 256,216 4,216" fill="#1E3A8A" stroke="rgb(12,22,36)" strokeWidth="6" strokeLinejoin="round" />
-      </motion.svg>
+      </svg>
     </div>
   );
 }
