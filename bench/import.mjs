@@ -168,8 +168,9 @@ function rssKiB(pid) {
 /** CPU seconds (user and system) `pid` has used so far, its threads included. */
 function cpuSeconds(pid) {
   try {
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+    // The fields after the command name, which is in parentheses and may hold blanks and ")".
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
     return (Number(fields[11]) + Number(fields[12])) / 100; // utime, stime in clock ticks (USER_HZ 100)
   } catch {
     return 0;
@@ -201,21 +202,22 @@ function memorySampler(pids) {
   let peak = before;
   let peakAt = Date.now();
   let samples = 1;
-  // The web process's GL threads (software GL draws every frame the page composites), over time.
+  // The web process's GL threads (software GL draws every frame the page composites), over time:
+  // every fifth sample, as reading each thread's counters is the costlier part of a sample.
   const rendering = [];
-  const take = () => {
+  const take = (last = false) => {
     const now = total();
     if (now > peak) [peak, peakAt] = [now, Date.now()];
-    rendering.push([Date.now(), cpuByThread(pids)["llvmpipe-"] ?? 0]);
+    if (last || samples % 5 === 1) rendering.push([Date.now(), cpuByThread(pids)["llvmpipe-"] ?? 0]);
   };
   const timer = setInterval(() => {
-    take();
     samples += 1;
+    take();
   }, 50);
   return {
     stop() {
       clearInterval(timer);
-      take();
+      take(true);
       return { beforeKiB: before, peakKiB: peak, peakAt, growthMB: ((peak - before) * 1024) / 1e6, samples, rendering };
     },
   };
@@ -369,19 +371,18 @@ async function importThroughApp(app, source, isFolder) {
   if (pids.length === 0) problem("no WebKitWebProcess found below the app's process");
   execFileSync("sync");
   const sampler = memorySampler(pids);
-  const cpuBefore = { host: cpuSeconds(app.pid), web: pids.reduce((sum, pid) => sum + cpuSeconds(pid), 0) };
+  const hostBefore = cpuSeconds(app.pid);
   const threadsBefore = cpuByThread(pids);
   await startInPage(app, IMPORT, isFolder);
   await answerDialog(app, source, { save: false });
   const result = await pageResult(app);
   const memory = sampler.stop();
+  // The web process's time is its threads' time.
+  const threadTimes = Object.entries(cpuByThread(pids)).map(([name, seconds]) => [name, seconds - (threadsBefore[name] ?? 0)]);
   const cpu = {
-    host: cpuSeconds(app.pid) - cpuBefore.host,
-    web: pids.reduce((sum, pid) => sum + cpuSeconds(pid), 0) - cpuBefore.web,
-    webThreads: Object.entries(cpuByThread(pids))
-      .map(([name, seconds]) => [name, seconds - (threadsBefore[name] ?? 0)])
-      .filter(([, seconds]) => seconds >= 0.05)
-      .sort((a, b) => b[1] - a[1]),
+    host: cpuSeconds(app.pid) - hostBefore,
+    web: threadTimes.reduce((sum, [, seconds]) => sum + seconds, 0),
+    webThreads: threadTimes.filter(([, seconds]) => seconds >= 0.05).sort((a, b) => b[1] - a[1]),
   };
   memory.processes = pids.length;
   if (!result.opened) throw new Error(`the app found no pack in ${source}`);
@@ -583,8 +584,6 @@ say(line(header));
 for (const r of rows) say(line(r));
 say();
 say(`  web process: ${archive.memory.processes} process(es), ${(archive.memory.beforeKiB / 1024).toFixed(0)} MiB before the archive import, ${archive.memory.samples} samples`);
-// When the peak came, on the timelines below (seconds after the dialog closed).
-const peakAfterDialog = (run) => ((run.memory.peakAt - run.timeOrigin - run.dialog.answered) / 1000).toFixed(2);
 say(`  CPU time used (dialog included): archive import host ${archive.cpu.host.toFixed(2)} s, web process ${archive.cpu.web.toFixed(2)} s; folder import host ${folder.cpu.host.toFixed(2)} s, web process ${folder.cpu.web.toFixed(2)} s`);
 const threadList = (run) => run.cpu.webThreads.map(([name, seconds]) => `${name} ${seconds.toFixed(2)} s`).join(", ");
 say(`  web process threads, archive import: ${threadList(archive)}`);
@@ -601,6 +600,8 @@ const renderingLine = (run) => {
   return [...bins].map(([bin, seconds]) => `${(bin / 2).toFixed(1)}:${Math.round(seconds * 200)}%`).join(" ");
 };
 say(`  software GL per half second after the dialog (archive import): ${renderingLine(archive)}`);
+// When the peak came, on the timelines below (seconds after the dialog closed).
+const peakAfterDialog = (run) => ((run.memory.peakAt - run.timeOrigin - run.dialog.answered) / 1000).toFixed(2);
 say(`  memory peak at ${peakAfterDialog(archive)} s (archive import), ${peakAfterDialog(folder)} s (folder import), after the dialog`);
 say(`  texts read into the world's records (world, behavior pack, resource pack): ${archive.texts.join(", ")}`);
 say(`  archive import, host calls (summed time): ${callSummary(archive.calls)}`);
