@@ -135,6 +135,21 @@ describe("log lines", () => {
     expect(lines("logs/2024-05-07.log")).toEqual(["[2024-05-07T00:00:00.250Z] [INFO] x 2"]);
   });
 
+  it("filters repeats by the line as written, values past the formatter's limits left out", async () => {
+    // Two values that differ only after the 50th item of a list give the same line.
+    const listEndingIn = (last: string) => [...Array.from({ length: 60 }, (_, i) => i), last];
+    await debug("d", { items: listEndingIn("a") });
+    await debug("d", { items: listEndingIn("b") });
+    await debug("d", { items: [1] });
+    await debug("d", "x".repeat(301));
+    await debug("d", "x".repeat(302));
+    const today = `logs/${new Date().toISOString().slice(0, 10)}.log`;
+    const written = lines(today).join("\n");
+    expect(written.match(/\[DEBUG\] d \{/g)).toHaveLength(2);
+    expect(written).toContain('"...(11 more items)"');
+    expect(written.match(/\[Truncated String\]/g)).toHaveLength(1);
+  });
+
   it("keeps every line of concurrent calls, in call order, at their levels", async () => {
     await Promise.all([debug("d", 1), info("i"), warn("w"), error("e"), info("i2")]);
     const today = `logs/${new Date().toISOString().slice(0, 10)}.log`;

@@ -166,15 +166,6 @@ const lastWritten = new Map<string, number>();
 // Appends are chained so that lines reach the file in call order, one at a time.
 let appendQueue: Promise<unknown> = Promise.resolve();
 
-function valuesJson(values: readonly unknown[]): string {
-  try {
-    return JSON.stringify(values) ?? "";
-  } catch {
-    // Circular values or big integers: the formatted text identifies them just as well.
-    return formatMessage("", values);
-  }
-}
-
 /** False when the same line was written less than DEDUP_WINDOW ago; else remembers it. */
 function claimLine(key: string, now: number): boolean {
   const last = lastWritten.get(key);
@@ -230,9 +221,12 @@ function appendLine(file: string, line: string): Promise<void> {
   return batch.written;
 }
 
-/** The repeat filter's key of a line. */
-const lineKey = (level: LogLevelName, message: string, values: readonly unknown[]) =>
-  `${level}-${message}-${valuesJson(values)}`;
+/**
+ * The repeat filter's key of a line: its level and its text as written. Values that differ only
+ * past the formatter's limits give the same line, and a whole project serialised for a key (an
+ * import logs several, megabytes each) cost more than the line itself and stayed in the map.
+ */
+const lineKey = (level: LogLevelName, formatted: string) => `${level}-${formatted}`;
 
 /** Writes a line unless its `key` (lineKey) was written within DEDUP_WINDOW. */
 async function writeLine(level: LogLevelName, key: string, formatted: string): Promise<WriteOutcome> {
@@ -364,7 +358,8 @@ function reportError(message: string, values: readonly unknown[]): void {
   } catch (err) {
     console.error("[LogManager] Failed to send error to Sentry:", err);
     const text = "[LogManager] Failed to send error to Sentry";
-    void writeLine("error", lineKey("error", text, [err]), formatMessage(text, [err]));
+    const formatted = formatMessage(text, [err]);
+    void writeLine("error", lineKey("error", formatted), formatted);
   }
 }
 
@@ -375,25 +370,24 @@ const busy = new Set<string>();
 
 async function logCall(level: LogLevelName, message: string, values: unknown[]): Promise<void> {
   if (level === "error") reportError(message, values);
-  // Values are part of the key only for debug lines, which repeat per entry during imports.
-  // A debug line's call key is its repeat filter key too: the values, a whole project at times,
-  // are serialised once per call.
-  const debugKey = level === "debug" ? lineKey(level, message, values) : null;
-  const callKey = debugKey ?? `${level}-${message}`;
+  // Values are part of the call key only for debug lines, which repeat per entry during
+  // imports; a debug line's call key is its repeat filter key.
+  const text = formatMessage(message, values);
+  const key = lineKey(level, text);
+  const callKey = level === "debug" ? key : `${level}-${message}`;
   if (busy.has(callKey)) return;
   busy.add(callKey);
   try {
     startHostLogEcho();
-    const formatted = formatMessage(message, values);
-    const outcome = await writeLine(level, debugKey ?? lineKey(level, message, values), formatted);
+    const outcome = await writeLine(level, key, text);
     const inShell = isShellApp();
     if (level === "error" && !inShell) {
       // Outside the app no file can be written, so the console is the only place it shows.
-      if (outcome !== "repeated") console.error(formatted);
+      if (outcome !== "repeated") console.error(text);
     } else if (outcome === "written" && inShell && level !== "debug") {
       // The host's log keeps error, warn and info only: a debug line (an import logs whole
       // records at this level) would cross the channel to be dropped there.
-      await sendToHost(level, formatted);
+      await sendToHost(level, text);
     }
   } catch (err) {
     console.error("[LogManager] Log call failed:", err);
