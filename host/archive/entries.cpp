@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "io/unique_fd.h"
 
@@ -58,55 +60,66 @@ std::string describe_size(uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-bool pair_zip_entries(const fs::path& path, std::vector<ArchiveEntry>& entries,
-                      size_t reader_count) {
-  io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return false;
-  FdByteSource source(fd.get(), static_cast<uint64_t>(st.st_size));
-  auto records = read_central_directory(source);
-  if (!records.ok()) return false;
-  // libarchive keeps one record per local header; a reader that saw another number of
-  // entries read another directory.
-  std::vector<uint64_t> offsets;
-  for (const auto& record : records.value()) offsets.push_back(record.local_header_offset);
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  if (offsets.size() != reader_count) return false;
-  return pair_with_directory(entries, source, records.value());
+namespace {
+
+// The directory's records in the reader's order (by local header offset, the first record of
+// each offset), with what each one's local header says. Read apart from the reader's walk, so
+// that the listing can do both at once.
+struct ZipLayout {
+  std::vector<RawZipRecord> records;               // directory order
+  std::vector<size_t> by_offset;                   // indexes into records, the reader's order
+  std::vector<std::optional<LocalHeader>> locals;  // per by_offset; nothing when unreadable
+};
+
+ZipLayout read_layout(ByteSource& source, std::vector<RawZipRecord> records) {
+  ZipLayout layout;
+  layout.records = std::move(records);
+  for (size_t i = 0; i < layout.records.size(); ++i) layout.by_offset.push_back(i);
+  const auto offset = [&](size_t i) { return layout.records[i].local_header_offset; };
+  std::stable_sort(layout.by_offset.begin(), layout.by_offset.end(),
+                   [&](size_t a, size_t b) { return offset(a) < offset(b); });
+  layout.by_offset.erase(std::unique(layout.by_offset.begin(), layout.by_offset.end(),
+                                     [&](size_t a, size_t b) { return offset(a) == offset(b); }),
+                         layout.by_offset.end());
+  layout.locals.reserve(layout.by_offset.size());
+  for (const size_t i : layout.by_offset) {
+    auto local = read_local_header(source, layout.records[i]);
+    layout.locals.push_back(local.ok() ? std::optional<LocalHeader>(std::move(local).value())
+                                       : std::nullopt);
+  }
+  return layout;
 }
 
-bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
-                         const std::vector<RawZipRecord>& records) {
-  // The reader's order: by local header offset, the first record of each offset.
-  std::vector<const RawZipRecord*> by_offset;
-  for (const auto& record : records) by_offset.push_back(&record);
-  std::stable_sort(by_offset.begin(), by_offset.end(), [](const auto* a, const auto* b) {
-    return a->local_header_offset < b->local_header_offset;
-  });
-  by_offset.erase(std::unique(by_offset.begin(), by_offset.end(),
-                              [](const auto* a, const auto* b) {
-                                return a->local_header_offset == b->local_header_offset;
-                              }),
-                  by_offset.end());
+// The layout of the ZIP archive at `path`, through a descriptor of its own; nothing when its
+// directory cannot be read.
+std::optional<ZipLayout> read_zip_layout(const fs::path& path) {
+  io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+  FdByteSource source(fd.get(), static_cast<uint64_t>(st.st_size));
+  auto records = read_central_directory(source);
+  if (!records.ok()) return std::nullopt;
+  return read_layout(source, std::move(records).value());
+}
 
+bool pair_with_layout(std::vector<ArchiveEntry>& entries, const ZipLayout& layout) {
   std::vector<std::pair<const RawZipRecord*, uint64_t>> found;
   found.reserve(entries.size());
   for (const ArchiveEntry& entry : entries) {
-    if (entry.reader_index >= by_offset.size()) return false;
-    const RawZipRecord& record = *by_offset[entry.reader_index];
-    auto local = read_local_header(source, record);
-    if (!local.ok()) return false;
+    if (entry.reader_index >= layout.by_offset.size()) return false;
+    const RawZipRecord& record = layout.records[layout.by_offset[entry.reader_index]];
+    const auto& local = layout.locals[entry.reader_index];
+    if (!local) return false;
     // libarchive takes the method and the name from the local header.
-    if (local.value().method != record.method) return false;
+    if (local->method != record.method) return false;
     if (!entry.folder && !entry.symlink && entry.size >= 0 &&
         static_cast<uint64_t>(entry.size) != record.size) {
       return false;
     }
-    if (is_ascii(local.value().name) && comparable(local.value().name) != comparable(entry.name)) {
+    if (is_ascii(local->name) && comparable(local->name) != comparable(entry.name)) {
       return false;
     }
-    found.emplace_back(&record, local.value().data_offset);
+    found.emplace_back(&record, local->data_offset);
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].raw = *found[i].first;
@@ -117,12 +130,40 @@ bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
   return true;
 }
 
+// libarchive keeps one record per local header: a reader that saw another number of entries
+// read another directory.
+bool pair_counted(std::vector<ArchiveEntry>& entries, const std::optional<ZipLayout>& layout,
+                  size_t reader_count) {
+  return layout && layout->by_offset.size() == reader_count && pair_with_layout(entries, *layout);
+}
+
+}  // namespace
+
+bool pair_zip_entries(const fs::path& path, std::vector<ArchiveEntry>& entries,
+                      size_t reader_count) {
+  return pair_counted(entries, read_zip_layout(path), reader_count);
+}
+
+bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
+                         const std::vector<RawZipRecord>& records) {
+  return pair_with_layout(entries, read_layout(source, records));
+}
+
 Result<ArchiveListing> list_archive(const fs::path& path) {
   auto opened = open_reader(path);
   if (!opened.ok()) return Result<ArchiveListing>::fail(opened.error());
   ZipReader& reader = *opened.value();
   ArchiveListing listing;
   listing.format = reader.format();
+  // The directory and the local headers our pairing needs are read while the reader walks.
+  std::future<std::optional<ZipLayout>> layout;
+  if (listing.format == ZipReader::Format::kZip) {
+    try {
+      layout = std::async(std::launch::async, [path] { return read_zip_layout(path); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the layout is read after the walk.
+    }
+  }
   size_t count = 0;
   ZipEntryInfo info;
   while (true) {
@@ -132,7 +173,10 @@ Result<ArchiveListing> list_archive(const fs::path& path) {
       return Result<ArchiveListing>::fail(cannot_read(path, reader.error_text()));
     }
     count = info.index + 1;
-    if (step == ZipReader::Next::kUnreadable) continue;
+    if (step == ZipReader::Next::kUnreadable) {
+      ++listing.unreadable;
+      continue;
+    }
     ArchiveEntry entry;
     entry.name = info.name;
     entry.folder = info.folder;
@@ -142,8 +186,10 @@ Result<ArchiveListing> list_archive(const fs::path& path) {
     entry.reader_index = info.index;
     listing.entries.push_back(std::move(entry));
   }
+  listing.reader_count = count;
   if (listing.format == ZipReader::Format::kZip) {
-    listing.paired = pair_zip_entries(path, listing.entries, count);
+    listing.paired =
+        pair_counted(listing.entries, layout.valid() ? layout.get() : read_zip_layout(path), count);
   }
   return Result<ArchiveListing>::success(std::move(listing));
 }
@@ -172,21 +218,31 @@ int64_t mtime_ns_of(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The archive's listing, from the cache when the file is the one listed last and unchanged.
+// The cached listing when it is of `path` as `st` describes it now.
+std::shared_ptr<const ArchiveListing> current_listing(const fs::path& path, const struct stat& st) {
+  ListingCache& cache = listing_cache();
+  std::lock_guard lock(cache.mutex);
+  if (cache.listing && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+      cache.size == st.st_size && cache.mtime_ns == mtime_ns_of(st)) {
+    return cache.listing;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::shared_ptr<const ArchiveListing> cached_listing(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return nullptr;
+  return current_listing(path, st);
+}
 
 Result<std::shared_ptr<const ArchiveListing>> list_archive_cached(const fs::path& path) {
   using Listed = Result<std::shared_ptr<const ArchiveListing>>;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Listed::fail(cannot_read(path, std::strerror(errno)));
+  if (auto listing = current_listing(path, st)) return Listed::success(std::move(listing));
   ListingCache& cache = listing_cache();
-  {
-    std::lock_guard lock(cache.mutex);
-    if (cache.listing && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
-        cache.size == st.st_size && cache.mtime_ns == mtime_ns_of(st)) {
-      return Listed::success(cache.listing);
-    }
-  }
   auto listed = list_archive(path);
   if (!listed.ok()) return Listed::fail(listed.error());
   auto listing = std::make_shared<const ArchiveListing>(std::move(listed).value());

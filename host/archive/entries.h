@@ -43,6 +43,8 @@ struct ArchiveListing {
   // whose header cannot be read are left out.
   std::vector<ArchiveEntry> entries;
   bool paired = false;
+  size_t reader_count = 0;  // entries the ZipReader walked, unreadable ones included
+  size_t unreadable = 0;    // of those, entries whose header could not be read
 };
 
 // Lists the archive at `path` (ZIP, RAR or 7z). Fails when it cannot be opened or read.
@@ -52,6 +54,10 @@ Result<ArchiveListing> list_archive(const std::filesystem::path& path);
 // modification time): the listing and the reads of one import share one walk of the archive.
 Result<std::shared_ptr<const ArchiveListing>> list_archive_cached(
     const std::filesystem::path& path);
+
+// The cached listing of `path` when list_archive_cached holds it and the file is unchanged;
+// nullptr otherwise (nothing is read but the file's status).
+std::shared_ptr<const ArchiveListing> cached_listing(const std::filesystem::path& path);
 
 // The largest entry read_archive_entry hands out: the page asks for manifests, texts and
 // images, never for a world's data.

@@ -2,7 +2,8 @@
 // of RAR and 7z archives (those on one thread: their entries are read in sequence).
 //
 // One pass over the headers plans every entry (litter, renaming, safety) and sums the
-// declared sizes, which must fit the free space; the folders are then created in entry order
+// declared sizes, which must fit the free space (an import's listing of the archive, when the
+// caller holds it, stands for that pass); the folders are then created in entry order
 // on the calling thread, and the files are written by a few threads, each with its own reader
 // on the archive, taking entries in archive order. Of several entries that land on the same
 // file, only the last is written: the result a sequential extraction would leave.
@@ -322,71 +323,106 @@ EntryPlan plan_entry(const std::string& entry_name, const ExtractOptions& option
 bool extract_archive(const fs::path& file_path, const fs::path& target,
                      const ExtractOptions& options, const ExtractSettings& settings) {
   const std::string archive_name = file_path.string();
-  std::string error;
-  auto reader = ZipReader::open_file(archive_name, error);
-  if (!reader) {
-    print_err("Error opening archive " + archive_name + ": " + error);
-    return false;
+  // A listing the caller holds stands for a walk of the headers (ZIP, every header read).
+  const ArchiveListing* listing = settings.listing.get();
+  if (listing && (listing->format != ZipReader::Format::kZip || listing->unreadable != 0)) {
+    listing = nullptr;
+  }
+  std::unique_ptr<ZipReader> reader;
+  if (!listing) {
+    std::string error;
+    reader = ZipReader::open_file(archive_name, error);
+    if (!reader) {
+      print_err("Error opening archive " + archive_name + ": " + error);
+      return false;
+    }
   }
 
   // RAR and 7z entries can only be reached in sequence: one writer reads them all.
-  const bool sequential = reader->format() != ZipReader::Format::kZip;
+  const bool sequential = !listing && reader->format() != ZipReader::Format::kZip;
   bool ok = true;
   std::vector<Planned> plan;
   // keep_unchanged: the files' entries, to be paired with the directory for their CRC-32.
   const bool compare = options.keep_unchanged && !sequential;
   std::vector<ArchiveEntry> compared;
   size_t reader_count = 0;
-  ZipEntryInfo info;
-  while (true) {
-    const ZipReader::Next step = reader->next(info);
-    if (step == ZipReader::Next::kEnd) break;
-    if (step == ZipReader::Next::kFatal) {
-      print_err("Error reading archive " + archive_name + ": " + reader->error_text());
-      return false;
-    }
-    reader_count = info.index + 1;
-    if (step == ZipReader::Next::kUnreadable) {
-      print_err("Error reading entry " + std::to_string(info.index) + " of " + archive_name + ": " +
-                reader->error_text());
-      ok = false;
-      continue;
-    }
-    const EntryPlan entry = plan_entry(info.name, options);
-    if (entry.fate == EntryPlan::Fate::kLitter) continue;
+  // One entry's header, in the reader's order: planned, or reported and left out.
+  auto consider = [&](size_t index, const std::string& name, bool folder, bool symlink,
+                      int64_t size, std::optional<uint32_t> crc) {
+    const EntryPlan entry = plan_entry(name, options);
+    if (entry.fate == EntryPlan::Fate::kLitter) return;
     if (entry.fate == EntryPlan::Fate::kUnsafe) {
-      print_err("Skipping entry with an unsafe name: " + info.name);
-      continue;
+      print_err("Skipping entry with an unsafe name: " + name);
+      return;
     }
-    if (!info.folder && entry.relative.empty()) {
-      print_err("Skipping file entry whose name is empty once rewritten: " + info.name);
-      continue;
+    if (!folder && entry.relative.empty()) {
+      print_err("Skipping file entry whose name is empty once rewritten: " + name);
+      return;
     }
-    if (info.symlink) {
-      print_err("Skipping symbolic link entry: " + info.name);
-      continue;
+    if (symlink) {
+      print_err("Skipping symbolic link entry: " + name);
+      return;
     }
     Planned planned;
-    planned.index = info.index;
+    planned.index = index;
     planned.out = entry.relative.empty() ? target : target / entry.relative;
     if (planned.out.filename().empty()) planned.out = planned.out.parent_path();  // "dir/"
-    planned.folder = info.folder;
-    planned.size = info.size > 0 ? static_cast<uint64_t>(info.size) : 0;
-    planned.size_known = info.size >= 0;
-    if (compare && !info.folder) {
-      ArchiveEntry entry;
-      entry.name = info.name;
-      entry.size = info.size;
-      entry.reader_index = info.index;
-      compared.push_back(std::move(entry));
+    planned.folder = folder;
+    planned.size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    planned.size_known = size >= 0;
+    if (compare && !folder) {
+      if (crc) {
+        planned.crc = crc;
+      } else {
+        ArchiveEntry compared_entry;
+        compared_entry.name = name;
+        compared_entry.size = size;
+        compared_entry.reader_index = index;
+        compared.push_back(std::move(compared_entry));
+      }
     }
     plan.push_back(std::move(planned));
+  };
+
+  if (listing) {
+    // In the reader's order, as a walk would give them; a paired listing carries the CRCs.
+    std::vector<const ArchiveEntry*> entries;
+    entries.reserve(listing->entries.size());
+    for (const ArchiveEntry& entry : listing->entries) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->reader_index < b->reader_index; });
+    for (const ArchiveEntry* entry : entries) {
+      std::optional<uint32_t> crc;
+      // An encrypted entry cannot be extracted at all: no file in place stands for it.
+      if (entry->raw && !entry->raw->encrypted()) crc = entry->raw->crc32;
+      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size,
+               listing->paired ? crc : std::nullopt);
+    }
+    reader_count = listing->reader_count;
+  } else {
+    ZipEntryInfo info;
+    while (true) {
+      const ZipReader::Next step = reader->next(info);
+      if (step == ZipReader::Next::kEnd) break;
+      if (step == ZipReader::Next::kFatal) {
+        print_err("Error reading archive " + archive_name + ": " + reader->error_text());
+        return false;
+      }
+      reader_count = info.index + 1;
+      if (step == ZipReader::Next::kUnreadable) {
+        print_err("Error reading entry " + std::to_string(info.index) + " of " + archive_name +
+                  ": " + reader->error_text());
+        ok = false;
+        continue;
+      }
+      consider(info.index, info.name, info.folder, info.symlink, info.size, std::nullopt);
+    }
   }
   reader.reset();
-  if (compare && !compared.empty() && pair_zip_entries(file_path, compared, reader_count)) {
+  if (compare && !compared.empty() && !(listing && listing->paired) &&
+      pair_zip_entries(file_path, compared, reader_count)) {
     std::unordered_map<size_t, uint32_t> crcs;
     for (const ArchiveEntry& entry : compared) {
-      // An encrypted entry cannot be extracted at all: no file in place stands for it.
       if (!entry.raw->encrypted()) crcs[entry.reader_index] = entry.raw->crc32;
     }
     for (Planned& planned : plan) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/entries.h"
 #include "archive/progress.h"
 
 namespace stowmark::archive {
@@ -20,6 +22,10 @@ struct ExtractSettings {
   // Bytes free for new files on the file system that holds the existing folder given; nothing
   // when that cannot be told. Empty: the system's answer (statvfs). Tests put in a small disk.
   std::function<std::optional<uint64_t>(const std::filesystem::path& folder)> free_space;
+  // The archive's listing when the caller holds it (an import lists an archive before it
+  // extracts it; see cached_listing): the entries are then planned from it instead of from a
+  // second walk of their headers. Used for a ZIP listing with every header read only.
+  std::shared_ptr<const ArchiveListing> listing;
 };
 
 // Guards against archives that would fill the disk ("bombs"):

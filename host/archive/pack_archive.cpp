@@ -284,9 +284,10 @@ std::optional<std::string> pack_entry_name(std::string_view entry_name, std::str
 Status write_pack_archive(const fs::path& source, std::string_view pack_path,
                           const std::vector<std::string>& excluded, const fs::path& target,
                           const PackArchiveSettings& settings) {
-  auto listed = list_archive(source);
+  // The import lists the archive before it cuts packs out of it, and cuts several at once.
+  auto listed = list_archive_cached(source);
   if (!listed.ok()) return Status::fail(listed.error());
-  const ArchiveListing& listing = listed.value();
+  const ArchiveListing& listing = *listed.value();
 
   std::vector<Selected> selected;
   uint64_t total = 0;

@@ -111,6 +111,8 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
   ProgressEvents events(context.emit_event, "extract", target);
   archive::ExtractSettings settings;
   settings.progress = events.callback();
+  // An import extracts the archive it listed for its analysis.
+  settings.listing = archive::cached_listing(*archive);
   const bool extracted = archive::extract_archive(*archive, *destination, options, settings);
   events.finish(extracted);
   return IpcResponse::json(extracted);

@@ -369,6 +369,55 @@ TEST_F(ExtractTest, KeepUnchangedLeavesOnlyIdenticalFilesInPlace) {
   EXPECT_FALSE(untouched("big/same.bin"));
 }
 
+// An import extracts the archive it listed: the listing then plans the extraction in place of a
+// second walk of the headers, with the same result, and a paired listing gives keep_unchanged
+// its CRCs. A listing missing an unreadable header is not used.
+TEST_F(ExtractTest, AListingTheCallerHoldsPlansTheExtraction) {
+  make({{"top/", "", archive_test::kStored},
+        {"top/a.txt", "first a", archive_test::kDeflate},
+        {"top/sub/b.bin", std::string(5000, 'b'), archive_test::kStored},
+        {"top/__MACOSX/._a.txt", "litter", archive_test::kStored},
+        {"top/../evil.txt", "unsafe", archive_test::kStored},
+        {"top/a.txt", "second a", archive_test::kDeflate},
+        {"top/c.txt", "c", archive_test::kDeflate}});
+  const ExtractOptions options{.path_to_replace = "top/"};
+  auto listed = list_archive(archive());
+  ASSERT_TRUE(listed.ok());
+  ASSERT_TRUE(listed.value().paired);
+  const auto listing = std::make_shared<const ArchiveListing>(listed.value());
+  ExtractSettings walked;
+  ExtractSettings planned;
+  planned.listing = listing;
+  ASSERT_TRUE(extract_archive(archive(), dir_ / "walked", options, walked));
+  ASSERT_TRUE(extract_archive(archive(), dir_ / "planned", options, planned));
+  EXPECT_EQ(snapshot(dir_ / "planned"), snapshot(dir_ / "walked"));
+  EXPECT_EQ(read_file(dir_ / "planned" / "a.txt"), "second a");
+
+  // keep_unchanged takes the CRCs from the listing.
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(dir_ / "planned" / "sub" / "b.bin", old_time);
+  write_file(dir_ / "planned" / "c.txt", "x");  // the same size, another content
+  fs::last_write_time(dir_ / "planned" / "c.txt", old_time);
+  ExtractOptions keep = options;
+  keep.keep_unchanged = true;
+  ASSERT_TRUE(extract_archive(archive(), dir_ / "planned", keep, planned));
+  EXPECT_EQ(fs::last_write_time(dir_ / "planned" / "sub" / "b.bin"), old_time);
+  EXPECT_EQ(read_file(dir_ / "planned" / "c.txt"), "c");
+
+  // The listing is the plan: an entry it leaves out is not extracted...
+  ArchiveListing partial = listed.value();
+  std::erase_if(partial.entries, [](const ArchiveEntry& e) { return e.name == "top/c.txt"; });
+  planned.listing = std::make_shared<const ArchiveListing>(partial);
+  ASSERT_TRUE(extract_archive(archive(), dir_ / "partial", options, planned));
+  EXPECT_FALSE(fs::exists(dir_ / "partial" / "c.txt"));
+  EXPECT_TRUE(fs::exists(dir_ / "partial" / "a.txt"));
+  // ...unless it says a header could not be read: then the archive is walked again.
+  partial.unreadable = 1;
+  planned.listing = std::make_shared<const ArchiveListing>(partial);
+  ASSERT_TRUE(extract_archive(archive(), dir_ / "rewalked", options, planned));
+  EXPECT_EQ(snapshot(dir_ / "rewalked"), snapshot(dir_ / "walked"));
+}
+
 TEST_F(ExtractTest, SeveralExtractionsAtOnce) {
   const fs::path world = archive_test::copy_fixture("archives/2000world.mcworld", dir_ / "w.zip");
   const fs::path addon = archive_test::copy_fixture("archives/mclive2022.mcaddon", dir_ / "a.zip");
