@@ -371,10 +371,11 @@ async function importThroughApp(app, source, isFolder) {
   if (pids.length === 0) problem("no WebKitWebProcess found below the app's process");
   execFileSync("sync");
   const sampler = memorySampler(pids);
-  const hostBefore = cpuSeconds(app.pid);
-  const threadsBefore = cpuByThread(pids);
   await startInPage(app, IMPORT, isFolder);
   await answerDialog(app, source, { save: false });
+  // CPU from when the dialog's answer was seen (within 0.1 s of it): the import's own work.
+  const hostBefore = cpuSeconds(app.pid);
+  const threadsBefore = cpuByThread(pids);
   const result = await pageResult(app);
   const memory = sampler.stop();
   // The web process's time is its threads' time.
@@ -584,7 +585,7 @@ say(line(header));
 for (const r of rows) say(line(r));
 say();
 say(`  web process: ${archive.memory.processes} process(es), ${(archive.memory.beforeKiB / 1024).toFixed(0)} MiB before the archive import, ${archive.memory.samples} samples`);
-say(`  CPU time used (dialog included): archive import host ${archive.cpu.host.toFixed(2)} s, web process ${archive.cpu.web.toFixed(2)} s; folder import host ${folder.cpu.host.toFixed(2)} s, web process ${folder.cpu.web.toFixed(2)} s`);
+say(`  CPU time used after the dialog: archive import host ${archive.cpu.host.toFixed(2)} s, web process ${archive.cpu.web.toFixed(2)} s; folder import host ${folder.cpu.host.toFixed(2)} s, web process ${folder.cpu.web.toFixed(2)} s`);
 const threadList = (run) => run.cpu.webThreads.map(([name, seconds]) => `${name} ${seconds.toFixed(2)} s`).join(", ");
 say(`  web process threads, archive import: ${threadList(archive)}`);
 say(`  web process threads, folder import: ${threadList(folder)}`);

@@ -15,6 +15,7 @@
 #include "log/host_log.h"
 #include "runtime/worker_pool.h"
 #include "shell/app_shell.h"
+#include "shell/renderer.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = stowmark::run_cli(args)) return *status;
+
+  // Before any thread starts: the renderer is chosen through the environment.
+  stowmark::shell::choose_renderer();
 
   // 1. The runtime for background host work (the session task).
   stowmark::runtime::WorkerPool runtime(2);

@@ -70,6 +70,18 @@ export function makeDataHome() {
  * Launches the app. `dataDir` is the XDG_DATA_HOME to use (a fresh one by default);
  * `env` adds environment variables for the app process.
  */
+/** Adds (true) or removes (false) the invisible animated square that keeps frames coming. */
+const NUDGE_FRAMES = `
+  const [on] = arguments;
+  document.getElementById("e2e-frame-nudge")?.remove();
+  if (!on) return;
+  const square = document.createElement("div");
+  square.id = "e2e-frame-nudge";
+  square.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+  document.documentElement.appendChild(square);
+  square.animate([{ backgroundColor: "rgba(0,0,0,0.001)" }, { backgroundColor: "rgba(0,0,0,0.002)" }], { duration: 100, iterations: Infinity });
+`;
+
 export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
   const dataHome = dataDir ?? makeDataHome();
   const port = await freePort();
@@ -213,7 +225,17 @@ export async function launchApp({ dataDir, env = {}, args = [] } = {}) {
       return request("POST", s("/window/rect"), rect);
     },
     async screenshot(file) {
-      const data = await request("GET", s("/screenshot"));
+      // Without a GPU the app draws through shared memory (host/shell/renderer.h), and there
+      // WebKit's snapshot waits for the next painted frame, which a still page never brings: a
+      // one-pixel square whose colour moves below what a pixel can show keeps frames coming
+      // while the snapshot is taken.
+      await request("POST", s("/execute/sync"), { script: NUDGE_FRAMES, args: [true] });
+      let data;
+      try {
+        data = await request("GET", s("/screenshot"));
+      } finally {
+        await request("POST", s("/execute/sync"), { script: NUDGE_FRAMES, args: [false] });
+      }
       mkdirSync(dirname(file), { recursive: true });
       writeFileSync(file, Buffer.from(data, "base64"));
       return file;
