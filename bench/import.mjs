@@ -202,13 +202,9 @@ function memorySampler(pids) {
   let peak = before;
   let peakAt = Date.now();
   let samples = 1;
-  // The web process's GL threads (software GL draws every frame the page composites), over time:
-  // every fifth sample, as reading each thread's counters is the costlier part of a sample.
-  const rendering = [];
-  const take = (last = false) => {
+  const take = () => {
     const now = total();
     if (now > peak) [peak, peakAt] = [now, Date.now()];
-    if (last || samples % 5 === 1) rendering.push([Date.now(), cpuByThread(pids)["llvmpipe-"] ?? 0]);
   };
   const timer = setInterval(() => {
     samples += 1;
@@ -217,8 +213,8 @@ function memorySampler(pids) {
   return {
     stop() {
       clearInterval(timer);
-      take(true);
-      return { beforeKiB: before, peakKiB: peak, peakAt, growthMB: ((peak - before) * 1024) / 1e6, samples, rendering };
+      take();
+      return { beforeKiB: before, peakKiB: peak, peakAt, growthMB: ((peak - before) * 1024) / 1e6, samples };
     },
   };
 }
@@ -589,18 +585,6 @@ say(`  CPU time used after the dialog: archive import host ${archive.cpu.host.to
 const threadList = (run) => run.cpu.webThreads.map(([name, seconds]) => `${name} ${seconds.toFixed(2)} s`).join(", ");
 say(`  web process threads, archive import: ${threadList(archive)}`);
 say(`  web process threads, folder import: ${threadList(folder)}`);
-// Software GL CPU per half second after the dialog closed: what the page's frames cost.
-const renderingLine = (run) => {
-  const start = run.timeOrigin + run.dialog.answered;
-  const bins = new Map();
-  const samples = run.memory.rendering;
-  for (let i = 1; i < samples.length; i++) {
-    const bin = Math.floor((samples[i][0] - start) / 500);
-    if (bin >= 0) bins.set(bin, (bins.get(bin) ?? 0) + samples[i][1] - samples[i - 1][1]);
-  }
-  return [...bins].map(([bin, seconds]) => `${(bin / 2).toFixed(1)}:${Math.round(seconds * 200)}%`).join(" ");
-};
-say(`  software GL per half second after the dialog (archive import): ${renderingLine(archive)}`);
 // When the peak came, on the timelines below (seconds after the dialog closed).
 const peakAfterDialog = (run) => ((run.memory.peakAt - run.timeOrigin - run.dialog.answered) / 1000).toFixed(2);
 say(`  memory peak at ${peakAfterDialog(archive)} s (archive import), ${peakAfterDialog(folder)} s (folder import), after the dialog`);

@@ -139,11 +139,6 @@ bool pair_counted(std::vector<ArchiveEntry>& entries, const std::optional<ZipLay
 
 }  // namespace
 
-bool pair_zip_entries(const fs::path& path, std::vector<ArchiveEntry>& entries,
-                      size_t reader_count) {
-  return pair_counted(entries, read_zip_layout(path), reader_count);
-}
-
 bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
                          const std::vector<RawZipRecord>& records) {
   return pair_with_layout(entries, read_layout(source, records));
@@ -186,7 +181,6 @@ Result<ArchiveListing> list_archive(const fs::path& path) {
     entry.reader_index = info.index;
     listing.entries.push_back(std::move(entry));
   }
-  listing.reader_count = count;
   if (listing.format == ZipReader::Format::kZip) {
     listing.paired =
         pair_counted(listing.entries, layout.valid() ? layout.get() : read_zip_layout(path), count);

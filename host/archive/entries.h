@@ -43,8 +43,7 @@ struct ArchiveListing {
   // whose header cannot be read are left out.
   std::vector<ArchiveEntry> entries;
   bool paired = false;
-  size_t reader_count = 0;  // entries the ZipReader walked, unreadable ones included
-  size_t unreadable = 0;    // of those, entries whose header could not be read
+  size_t unreadable = 0;  // entries whose header could not be read
 };
 
 // Lists the archive at `path` (ZIP, RAR or 7z). Fails when it cannot be opened or read.
@@ -77,12 +76,6 @@ Result<std::vector<uint8_t>> read_archive_entry(const std::filesystem::path& pat
 // record; false, with the entries untouched, otherwise.
 bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
                          const std::vector<RawZipRecord>& records);
-
-// The same pairing for the entries of the ZIP archive at `path`, listed by a ZipReader that saw
-// `reader_count` entries in all (unreadable ones included); reads the directory through a
-// descriptor of its own.
-bool pair_zip_entries(const std::filesystem::path& path, std::vector<ArchiveEntry>& entries,
-                      size_t reader_count);
 
 // "12 MiB" and the like, for messages.
 std::string describe_size(uint64_t bytes);

@@ -10,7 +10,8 @@
 //
 // With `keep_unchanged`, a file that already holds an entry's size and CRC-32 (the ZIP
 // directory's own check of an entry's content) is read to compare, not written: reading and
-// checksumming a file costs a fraction of inflating and writing it.
+// checksumming a file costs a fraction of inflating and writing it. The CRC-32s come from a
+// paired listing of the archive: the caller's, or one made for the extraction.
 #include "archive/extract.h"
 
 #include <fcntl.h>
@@ -323,8 +324,15 @@ EntryPlan plan_entry(const std::string& entry_name, const ExtractOptions& option
 bool extract_archive(const fs::path& file_path, const fs::path& target,
                      const ExtractOptions& options, const ExtractSettings& settings) {
   const std::string archive_name = file_path.string();
-  // A listing the caller holds stands for a walk of the headers (ZIP, every header read).
-  const ArchiveListing* listing = settings.listing.get();
+  // A listing stands for a walk of the headers (ZIP, every header read). keep_unchanged needs
+  // the CRC-32s that only a listing's pairing gives, so without the caller's it lists the archive.
+  std::shared_ptr<const ArchiveListing> listed = settings.listing;
+  if (!listed && options.keep_unchanged) {
+    if (auto own = list_archive(file_path); own.ok()) {
+      listed = std::make_shared<const ArchiveListing>(std::move(own).value());
+    }
+  }
+  const ArchiveListing* listing = listed.get();
   if (listing && (listing->format != ZipReader::Format::kZip || listing->unreadable != 0)) {
     listing = nullptr;
   }
@@ -342,11 +350,8 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   const bool sequential = !listing && reader->format() != ZipReader::Format::kZip;
   bool ok = true;
   std::vector<Planned> plan;
-  // keep_unchanged: the files' entries, to be paired with the directory for their CRC-32.
-  const bool compare = options.keep_unchanged && !sequential;
-  std::vector<ArchiveEntry> compared;
-  size_t reader_count = 0;
-  // One entry's header, in the reader's order: planned, or reported and left out.
+  // One entry's header, in the reader's order: planned, or reported and left out. `crc` is the
+  // directory's, kept for keep_unchanged.
   auto consider = [&](size_t index, const std::string& name, bool folder, bool symlink,
                       int64_t size, std::optional<uint32_t> crc) {
     const EntryPlan entry = plan_entry(name, options);
@@ -370,22 +375,12 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     planned.folder = folder;
     planned.size = size > 0 ? static_cast<uint64_t>(size) : 0;
     planned.size_known = size >= 0;
-    if (compare && !folder) {
-      if (crc) {
-        planned.crc = crc;
-      } else {
-        ArchiveEntry compared_entry;
-        compared_entry.name = name;
-        compared_entry.size = size;
-        compared_entry.reader_index = index;
-        compared.push_back(std::move(compared_entry));
-      }
-    }
+    if (options.keep_unchanged && !folder) planned.crc = crc;
     plan.push_back(std::move(planned));
   };
 
   if (listing) {
-    // In the reader's order, as a walk would give them; a paired listing carries the CRCs.
+    // In the reader's order, as a walk would give them; a paired entry carries its CRC-32.
     std::vector<const ArchiveEntry*> entries;
     entries.reserve(listing->entries.size());
     for (const ArchiveEntry& entry : listing->entries) entries.push_back(&entry);
@@ -395,10 +390,8 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
       std::optional<uint32_t> crc;
       // An encrypted entry cannot be extracted at all: no file in place stands for it.
       if (entry->raw && !entry->raw->encrypted()) crc = entry->raw->crc32;
-      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size,
-               listing->paired ? crc : std::nullopt);
+      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size, crc);
     }
-    reader_count = listing->reader_count;
   } else {
     ZipEntryInfo info;
     while (true) {
@@ -408,7 +401,6 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
         print_err("Error reading archive " + archive_name + ": " + reader->error_text());
         return false;
       }
-      reader_count = info.index + 1;
       if (step == ZipReader::Next::kUnreadable) {
         print_err("Error reading entry " + std::to_string(info.index) + " of " + archive_name +
                   ": " + reader->error_text());
@@ -419,18 +411,6 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     }
   }
   reader.reset();
-  if (compare && !compared.empty() && !(listing && listing->paired) &&
-      pair_zip_entries(file_path, compared, reader_count)) {
-    std::unordered_map<size_t, uint32_t> crcs;
-    for (const ArchiveEntry& entry : compared) {
-      if (!entry.raw->encrypted()) crcs[entry.reader_index] = entry.raw->crc32;
-    }
-    for (Planned& planned : plan) {
-      if (const auto found = crcs.find(planned.index); found != crcs.end()) {
-        planned.crc = found->second;
-      }
-    }
-  }
 
   // Files: the last entry for each output path.
   std::vector<std::string> keys(plan.size());

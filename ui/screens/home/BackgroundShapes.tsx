@@ -2,8 +2,8 @@
 // (idleMotion.ts tells how, and why in steps), and rest at their places when it is off.
 //
 // They also rest while an import or a packaging run is under way. The import dialog covers the
-// page then, and without a GPU every frame the web view composites costs about a tenth of a
-// second of CPU: the motion would take a core from the extraction it stands behind.
+// page then, and without a GPU every frame the web view draws costs CPU that the extraction it
+// stands behind needs.
 import { useEffect, useRef, type RefObject } from "react";
 import { useAppStore } from "../../store";
 import { cn } from "../components/cn";
@@ -65,14 +65,19 @@ function useIdleMotion(container: RefObject<HTMLDivElement | null>, animated: bo
       }
       return;
     }
+    // The shapes and their loops, read once: they stay while the motion runs.
+    const shapes: Array<[HTMLElement, IdleLoop]> = [];
+    for (const element of elements()) {
+      const [a, b, duration, ...rest] = (element.dataset.idle ?? "").split(",").map(Number);
+      if (rest.length > 0 || ![a, b, duration].every(Number.isFinite) || !(duration > 0)) continue;
+      element.style.transition = "";
+      shapes.push([element, [a, b, duration]]);
+    }
     const started = performance.now();
     const step = () => {
       const seconds = (performance.now() - started) / 1000;
-      for (const element of elements()) {
-        const [a, b, duration, ...rest] = (element.dataset.idle ?? "").split(",").map(Number);
-        if (rest.length > 0 || ![a, b, duration].every(Number.isFinite) || !(duration > 0)) continue;
-        const { x, y } = idleOffset(seconds, [a, b, duration]);
-        element.style.transition = "";
+      for (const [element, loop] of shapes) {
+        const { x, y } = idleOffset(seconds, loop);
         element.style.translate = `${x.toFixed(2)}px ${y.toFixed(2)}px`;
       }
     };
