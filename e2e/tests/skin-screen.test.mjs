@@ -76,6 +76,9 @@ describe("the skin pack screen", () => {
   async function dropOnList(name) {
     const list = byId("skin-list-drop");
     await app.settled(list);
+    // The list takes no drop while an import runs: its skins are listed before it ends (the
+    // last one is still shown in the preview), so wait for the import button to come back.
+    await app.waitFor("return !document.querySelector(arguments[0]).disabled", {}, byId("skin-import"));
     const bytes = readFileSync(join(sources, name)).toString("base64");
     const taken = await app.execute(
       `const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
