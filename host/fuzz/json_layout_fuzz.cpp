@@ -1,6 +1,7 @@
 // The session file's layout is made from text the page sends. Whatever the text, the layout
 // either refuses it or adds only whitespace outside strings: dropping that whitespace again
-// gives the text back, so no token is ever lost, split or altered.
+// gives the text back, so no token is ever lost, split or altered. Text that arrives in two
+// pieces is laid out as the whole text is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,5 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const auto laid_out = stowmark::shell::services::indent_compact_json(text, indent);
   if (laid_out) require(without_layout(*laid_out) == text);
+  // The same text in two pieces lays out the same, or is refused (a piece ending in a string).
+  const size_t split = data[0] * text.size() / 255;
+  std::string pieces;
+  stowmark::shell::services::JsonLayout layout(indent, [&](std::string_view piece) {
+    pieces.append(piece);
+    return true;
+  });
+  if (layout.feed(text.substr(0, split)) && layout.feed(text.substr(split)) && layout.finish()) {
+    require(laid_out.has_value() && *laid_out == pieces);
+  }
   return 0;
 }

@@ -107,6 +107,60 @@ TEST_F(FsServiceTest, WritesJsonSentCompactLaidOutAndRefusesOtherText) {
   EXPECT_EQ(slurp(file), before);
 }
 
+// The session written beside the project file its save has just made: the host embeds the
+// file's text as the last member, laid out as if the page had sent the whole text.
+TEST_F(FsServiceTest, WritesJsonWithAMemberTakenFromAFile) {
+  const auto session = data_ / "Sessions" / "s" / "session.json";
+  const auto project = data_ / "Projects" / "p" / "project.json";
+  const std::string project_text = R"({"uuid":"p","texts":[{"k":"a, b"}],"arts":{}})";
+  spill(project, project_text);
+  fs::create_directories(session.parent_path());
+  const auto whole = [&](const std::string& head) {
+    const auto full = data_ / "full.json";
+    const std::string text =
+        head == "{}" ? R"({"project":)" + project_text + "}"
+                     : head.substr(0, head.size() - 1) + R"(,"project":)" + project_text + "}";
+    EXPECT_EQ(call("write_json_file", {{"path", full.string()}, {"indent", 4}}, text).kind,
+              IpcResponse::Kind::Json);
+    return slurp(full);
+  };
+  const auto spliced = [&](const std::string& head, json changes = json::object()) {
+    json args = {{"path", session.string()},
+                 {"indent", 4},
+                 {"memberKey", "project"},
+                 {"memberFile", project.string()},
+                 {"memberSize", project_text.size()}};
+    args.update(changes);
+    return call("write_json_file", args, head);
+  };
+  for (const std::string head : {R"({"uuid":"s","changed":false})", "{}"}) {
+    ASSERT_EQ(spliced(head).kind, IpcResponse::Kind::Json) << head;
+    EXPECT_EQ(slurp(session), whole(head)) << head;
+  }
+
+  // A project file of another size (saved again meanwhile), one that is not JSON, one outside
+  // the scope, a body that is no object and a member name that would need escaping: refused,
+  // and the session file stays as it was.
+  const auto before = slurp(session);
+  spill(outside_ / "project.json", project_text);
+  spill(data_ / "broken.json", R"({"uuid":"p","texts":[{"k":"a, b"}],"arts":{)");
+  const IpcResponse refused[] = {
+      spliced(R"({"uuid":"s"})", {{"memberSize", project_text.size() + 1}}),
+      spliced(R"({"uuid":"s"})", {{"memberFile", (data_ / "broken.json").string()},
+                                  {"memberSize", project_text.size() - 1}}),
+      spliced(R"({"uuid":"s"})", {{"memberFile", (outside_ / "project.json").string()}}),
+      spliced(R"({"uuid":"s"})", {{"memberFile", (data_ / "missing.json").string()}}),
+      spliced(R"(["s"])"),
+      spliced(R"({"uuid":"s"})", {{"memberKey", "pro\"ject"}}),
+      spliced(R"({"uuid":"s"})", {{"memberSize", -1}}),
+  };
+  for (const auto& r : refused) EXPECT_EQ(r.kind, IpcResponse::Kind::Error) << r.error;
+  EXPECT_TRUE(refused_by_scope(refused[2]));
+  EXPECT_EQ(slurp(session), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(session.parent_path()), fs::directory_iterator()),
+            1);
+}
+
 TEST_F(FsServiceTest, BinaryAndTextRoundTrip) {
   std::string bytes;
   for (int i = 0; i < 3 * 256; ++i) bytes.push_back(static_cast<char>(i % 256));

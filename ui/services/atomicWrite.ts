@@ -1,15 +1,16 @@
-// Rewrites of the files the app owns (settings, session, project, ...) go through a temporary
-// file in the same folder and a rename, so a crash mid-write never leaves a torn file. Each
+// Rewrites of the files the app owns (settings, session, project, ...) replace the whole file in
+// one step on the host, so a crash mid-write never leaves a torn file. Each
 // path has one writer: while a write runs, further requests wait as one pending request in
 // which the latest content wins; every caller resolves once its content, or a newer one, is on
 // disk.
-import { remove, rename, writeFile, writeJsonFile } from "../shell/fs";
-import { basename, dirname, join } from "../shell/path";
+import { type JsonFileMember, writeFile, writeJsonFile } from "../shell/fs";
 
 /** JSON sent compact and laid out by the host with `indent` spaces (see writeJsonFile). */
 export interface IndentedJson {
   compactJson: Uint8Array;
   indent: number;
+  /** A last member the host takes from a file this module wrote. */
+  member?: JsonFileMember;
 }
 
 export type FileContent = string | Uint8Array | IndentedJson;
@@ -30,30 +31,27 @@ interface Writer {
 }
 
 const writers = new Map<string, Writer>();
-let sequence = 0;
+// The bytes each path got from its last write here, while no newer write is asked for. Held
+// weakly: only a caller that still holds the same bytes can ask whether the file has them.
+const lastBytes = new Map<string, WeakRef<Uint8Array>>();
 
-function temporaryPath(path: string): string {
-  sequence += 1;
-  const random = Math.random().toString(36).slice(2, 8);
-  return join(dirname(path), `.${basename(path)}.${Date.now().toString(36)}${sequence}${random}.tmp`);
+/**
+ * The bytes `path` holds from its last write through writeFileAtomic, or undefined while a write
+ * to it is asked for or under way, after a failed one, and for content other than bytes.
+ */
+export function bytesWritten(path: string): Uint8Array | undefined {
+  return writers.has(path) ? undefined : lastBytes.get(path)?.deref();
 }
-
 const encoder = new TextEncoder();
 
-async function writeThroughTemporary(path: string, content: FileContent): Promise<void> {
-  const temporary = temporaryPath(path);
-  try {
-    // Text goes as its UTF-8 bytes in the call's body: a project of several MB is then neither
-    // escaped into the call's JSON nor parsed out of it again on the host.
-    if (typeof content === "string") await writeFile(temporary, encoder.encode(content));
-    else if (content instanceof Uint8Array) await writeFile(temporary, content);
-    else await writeJsonFile(temporary, content.compactJson, content.indent);
-    await rename(temporary, path);
-  } catch (err) {
-    // Leave no temporary file behind; the failure itself goes to the caller.
-    await remove(temporary).catch(() => undefined);
-    throw err;
-  }
+// The host replaces a file in one step (a temporary file beside it, renamed over it once
+// complete), so one call writes the content and a failed write leaves the old file in place.
+async function writeReplacing(path: string, content: FileContent): Promise<void> {
+  // Text goes as its UTF-8 bytes in the call's body: a project of several MB is then neither
+  // escaped into the call's JSON nor parsed out of it again on the host.
+  if (typeof content === "string") await writeFile(path, encoder.encode(content));
+  else if (content instanceof Uint8Array) await writeFile(path, content);
+  else await writeJsonFile(path, content.compactJson, content.indent, content.member);
 }
 
 async function drain(path: string, writer: Writer): Promise<void> {
@@ -61,8 +59,10 @@ async function drain(path: string, writer: Writer): Promise<void> {
   while (writer.pending) {
     const { content, waiters } = writer.pending;
     writer.pending = null;
+    lastBytes.delete(path);
     try {
-      await writeThroughTemporary(path, content);
+      await writeReplacing(path, content);
+      if (content instanceof Uint8Array) lastBytes.set(path, new WeakRef(content));
       waiters.forEach((waiter) => waiter.resolve());
     } catch (err) {
       waiters.forEach((waiter) => waiter.reject(err));

@@ -39,6 +39,12 @@ export function compactJsonBytes(value: object): Uint8Array {
   return bytes;
 }
 
+/** The compact JSON bytes of `record` without its member `key` (the host may add it last). */
+export function compactJsonWithout(record: Record<string, unknown>, key: string): Uint8Array {
+  const { [key]: _left, ...rest } = record;
+  return encoder.encode(toJson(rest));
+}
+
 /**
  * The compact JSON bytes of `{ ...record, [key]: value }` (`record` without a `key` of its own),
  * with `value`'s bytes taken from compactJsonBytes: the member goes last, as the spread puts it.

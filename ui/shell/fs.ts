@@ -60,8 +60,22 @@ export const writeFile = (
  * A JSON file from its compact text (as JSON.stringify writes it without an indent), laid out by
  * the host with `indent` spaces per level exactly as JSON.stringify would with that indent.
  */
-export const writeJsonFile = (path: string, compactJson: Uint8Array, indent: number) =>
-  invokeBinary<null>("plugin:fs|write_json_file", { path, indent }, compactJson);
+export const writeJsonFile = (path: string, compactJson: Uint8Array, indent: number, member?: JsonFileMember) =>
+  invokeBinary<null>(
+    "plugin:fs|write_json_file",
+    member ? { path, indent, memberKey: member.key, memberFile: member.file, memberSize: member.size } : { path, indent },
+    compactJson,
+  );
+
+/**
+ * A last member whose compact text the host takes from `file` (which must hold `size` bytes of
+ * JSON) instead of the call's body; the body is then the object without it.
+ */
+export interface JsonFileMember {
+  key: string;
+  file: string;
+  size: number;
+}
 
 export const writeTextFile = (
   path: string,

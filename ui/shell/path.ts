@@ -1,17 +1,22 @@
 // Path service. Folder lookups come from the host; the pure path arithmetic is POSIX and done
 // here, as the host runs on Linux.
-import { invoke } from "./core";
+import { invoke, invokeConstant } from "./core";
 
 export const sep = "/";
 
 const resolveDirectory = (directory: string) =>
   invoke<string>("plugin:path|resolve_directory", { directory });
 
-export const appDataDir = () => resolveDirectory("AppData");
-export const appLocalDataDir = () => resolveDirectory("AppLocalData");
+// The app's own folders are fixed when the host starts; every path the app builds starts with
+// one, so they are asked for once instead of in a round trip per path.
+const fixedDirectory = (directory: string) =>
+  invokeConstant<string>("plugin:path|resolve_directory", { directory });
+
+export const appDataDir = () => fixedDirectory("AppData");
+export const appLocalDataDir = () => fixedDirectory("AppLocalData");
 export const downloadDir = () => resolveDirectory("Download");
-export const homeDir = () => resolveDirectory("Home");
-export const appLogDir = () => resolveDirectory("AppLog");
+export const homeDir = () => fixedDirectory("Home");
+export const appLogDir = () => fixedDirectory("AppLog");
 
 export function normalize(path: string): string {
   if (path === "") return ".";

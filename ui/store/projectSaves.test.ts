@@ -103,7 +103,7 @@ describe("project saves in the store", () => {
   const PROJECT = "7d1f3a2b-4c5e-4f60-8a71-92b3c4d5e6f7";
   const projectFile = `${DATA}/Projects/${PROJECT}/project.json`;
   const projectWrites = () =>
-    backend().calls.filter((call) => call.cmd === "plugin:fs|rename" && call.args.newPath === projectFile).length;
+    backend().calls.filter((call) => call.cmd === "plugin:fs|write_file" && call.args.path === projectFile).length;
   const savedName = () =>
     (JSON.parse(backend().readText(projectFile) ?? "{}") as Project).worldPack?.world?.texts[0].packName;
 

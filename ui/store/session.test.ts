@@ -67,6 +67,35 @@ describe("session and project files", () => {
     expect(state().project?.dateUpdated).toBe(Date.now());
   });
 
+  it("the session takes the project from the file its save has just written, and sends it whole otherwise", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    const projectFile = `${DATA}/Projects/${PROJECT_ID}/project.json`;
+    const sessionWrites = () => backend.callsOf("plugin:fs|write_json_file");
+    const expected = () =>
+      JSON.stringify({ uuid: SESSION, date: "2026-12-15 02:00:00", changed: false, app_data_path: DATA, project: state().project }, null, 4);
+
+    state().setProject(skinProject());
+    await state().saveProject();
+    await state().saveSession();
+    expect(sessionWrites().at(-1)?.args).toMatchObject({ memberKey: "project", memberFile: projectFile, memberSize: backend.readText(projectFile)?.length });
+    expect(backend.readText(SESSION_FILE)).toBe(expected());
+
+    // The project file replaced behind the page's back: the host refuses to embed it, and the
+    // session gets the project from the store.
+    backend.writeText(projectFile, "{}");
+    await state().saveSession();
+    expect(sessionWrites().at(-1)?.args.memberKey).toBeUndefined();
+    expect(backend.readText(SESSION_FILE)).toBe(expected());
+
+    // A project changed since its save is sent whole.
+    await state().saveProject();
+    state().setProject({ ...state().project!, dateUpdated: 7 });
+    await state().saveSession();
+    expect(sessionWrites().at(-1)?.args.memberKey).toBeUndefined();
+    expect(JSON.parse(backend.readText(SESSION_FILE) ?? "").project.dateUpdated).toBe(7);
+  });
+
   it("a missing session file is written with the project only", async () => {
     await state().loadSession();
     expect(backend.readText(SESSION_FILE)).toBe('{\n    "project": null\n}');

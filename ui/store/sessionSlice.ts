@@ -3,9 +3,9 @@ import { PackType } from "../model/enums";
 import { isShellApp } from "../shell/core";
 import { commands } from "../shell/commands";
 import { exists, mkdir, readTextFile } from "../shell/fs";
-import { sessionFilePath, sessionFolder } from "../services/dataPaths";
-import { compactJsonWithMember, parseJsonObject } from "../services/jsonFiles";
-import { writeFileAtomic } from "../services/atomicWrite";
+import { projectFilePath, sessionFilePath, sessionFolder } from "../services/dataPaths";
+import { compactJsonBytes, compactJsonWithMember, compactJsonWithout, parseJsonObject } from "../services/jsonFiles";
+import { bytesWritten, writeFileAtomic } from "../services/atomicWrite";
 import { debug, error, formatMessage, getTime, info, warn } from "../services/logger";
 import { freshImportState } from "./importState";
 import { defaultViewerOptions, steveSkin } from "./skinSlice";
@@ -144,10 +144,24 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       }
       const folder = await sessionFolder(uuid);
       if (!(await exists(folder))) await mkdir(folder, { recursive: true });
-      // The session with the current project last, four-space indented. The project's compact
-      // bytes are usually those its own save just made; the host lays the text out.
-      const compactJson = compactJsonWithMember(get().session ?? {}, "project", get().project);
-      await writeFileAtomic(await sessionFilePath(uuid), { compactJson, indent: 4 });
+      // The session with the current project last, four-space indented; the host lays the text
+      // out. When the project file holds the project's compact text (its save has just written
+      // it), the host takes the project from there instead of a second copy over the channel.
+      const path = await sessionFilePath(uuid);
+      const session = get().session ?? {};
+      const project = get().project;
+      const projectFile = project?.uuid ? await projectFilePath(project.uuid) : null;
+      const projectBytes = project ? compactJsonBytes(project) : null;
+      if (projectFile && projectBytes && bytesWritten(projectFile) === projectBytes) {
+        const member = { key: "project", file: projectFile, size: projectBytes.length };
+        try {
+          await writeFileAtomic(path, { compactJson: compactJsonWithout(session, "project"), indent: 4, member });
+          return;
+        } catch {
+          // The project file changed meanwhile: the whole text goes.
+        }
+      }
+      await writeFileAtomic(path, { compactJson: compactJsonWithMember(session, "project", project), indent: 4 });
     },
 
     createSession() {

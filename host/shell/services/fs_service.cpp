@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -44,6 +45,14 @@ enum class Follow { Yes, No };
 using Checked = Result<fs::path>;
 
 std::string errno_text(int err) { return std::strerror(err); }
+
+// A member name the host writes into a JSON file itself: letters, digits and "_" only, so it
+// needs no escaping.
+bool plain_member_key(const std::string& key) {
+  return !key.empty() && key.size() <= 64 &&
+         std::all_of(key.begin(), key.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
 
 using io::UniqueFd;
 
@@ -400,6 +409,11 @@ void register_operations(channel::CommandTable& table, const Service& s) {
   // A JSON file the page sends compact ({path, indent} and the text as the body): laid out with
   // `indent` spaces per level (json_layout.h) and replaced in one step. Text that is not compact
   // JSON is refused, so the file is never written half laid out.
+  //
+  // With {memberKey, memberFile, memberSize} the body is an object without that member, and the
+  // member's compact text is the file's (the session beside the project file its save has just
+  // written): the member goes last. The file must be readable, hold `memberSize` bytes and be
+  // compact JSON, or nothing is written and the page sends the whole text instead.
   add(table, s, "write_json_file", [](FsService& fs_, const IpcRequest& r) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error());
@@ -408,15 +422,53 @@ void register_operations(channel::CommandTable& table, const Service& s) {
         it->get<int64_t>() > kMaxJsonIndent)
       return IpcResponse::fail(invalid_args(r, "indent", "expected a number of spaces up to 10"));
     if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the JSON text"));
+    const std::string target = c.value().string();
     const std::string_view compact(reinterpret_cast<const char*>(r.body.data()), r.body.size());
-    if (!json::accept(compact))
-      return IpcResponse::fail("the text for " + c.value().string() + " is not JSON");
-    const auto laid_out = indent_compact_json(compact, static_cast<int>(it->get<int64_t>()));
-    if (!laid_out)
-      return IpcResponse::fail("the text for " + c.value().string() + " is not compact JSON");
-    const std::string error = write_replacing(
-        c.value(), reinterpret_cast<const uint8_t*>(laid_out->data()), laid_out->size());
-    return error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error);
+    if (!json::accept(compact)) return IpcResponse::fail("the text for " + target + " is not JSON");
+
+    std::vector<std::string_view> pieces{compact};
+    std::string member_key;
+    std::vector<uint8_t> member;
+    if (r.args.contains("memberKey")) {
+      const auto key = string_arg(r, "memberKey");
+      if (!key || !plain_member_key(*key))
+        return IpcResponse::fail(invalid_args(r, "memberKey", "expected a plain member name"));
+      const auto size = r.args.find("memberSize");
+      if (size == r.args.end() || !size->is_number_unsigned())
+        return IpcResponse::fail(invalid_args(r, "memberSize", "expected a size in bytes"));
+      const auto file = fs_.resolve(r, "memberFile", Access::Read, Follow::Yes);
+      if (!file.ok()) return IpcResponse::fail(file.error());
+      if (compact.size() < 2 || compact.front() != '{' || compact.back() != '}')
+        return IpcResponse::fail("the text for " + target + " is not an object");
+      const auto read = read_whole_file(file.value(), member);
+      if (read.kind == IpcResponse::Kind::Error) return read;
+      const std::string_view member_text(reinterpret_cast<const char*>(member.data()),
+                                         member.size());
+      if (member.size() != size->get<uint64_t>() || !json::accept(member_text))
+        return IpcResponse::fail("the member file " + file.value().string() +
+                                 " no longer holds the text to embed");
+      member_key = (compact.size() > 2 ? ",\"" : "\"") + *key + "\":";
+      pieces = {compact.substr(0, compact.size() - 1), member_key, member_text, "}"};
+    }
+
+    std::error_code error;
+    auto file = io::ReplacingFile::create(c.value(), error);
+    if (!file) return IpcResponse::fail("failed to write " + target + ": " + error.message());
+    int write_errno = 0;
+    JsonLayout layout(static_cast<int>(it->get<int64_t>()), [&](std::string_view piece) {
+      if (io::write_all(file->fd(), piece)) return true;
+      write_errno = errno;
+      return false;
+    });
+    bool laid_out = true;
+    for (const auto piece : pieces) laid_out = laid_out && layout.feed(piece);
+    laid_out = laid_out && layout.finish();
+    if (write_errno != 0)
+      return IpcResponse::fail("failed to write " + target + ": " + errno_text(write_errno));
+    if (!laid_out) return IpcResponse::fail("the text for " + target + " is not compact JSON");
+    error = file->commit();
+    return error ? IpcResponse::fail("failed to write " + target + ": " + error.message())
+                 : IpcResponse::json(nullptr);
   });
 
   add(table, s, "write_text_file", [](FsService& fs_, const IpcRequest& r) {

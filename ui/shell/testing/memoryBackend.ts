@@ -351,7 +351,15 @@ export class MemoryBackend implements ShellBackend {
       }
       case "write_json_file": {
         // The host lays the compact text out as JSON.stringify does with the indent.
-        const text = JSON.stringify(JSON.parse(decoder.decode(body ?? new Uint8Array())), null, Number(args.indent));
+        const value: unknown = JSON.parse(decoder.decode(body ?? new Uint8Array()));
+        if (args.memberKey !== undefined) {
+          // The last member comes from a file of the given size, as the host takes it.
+          const file = this.nodes.get(normalize(String(args.memberFile)));
+          if (file?.kind !== "file" || file.data.length !== args.memberSize) throw `the member file ${String(args.memberFile)} no longer holds the text to embed`;
+          if (value === null || typeof value !== "object" || Array.isArray(value)) throw `the text for ${path} is not an object`;
+          (value as Record<string, unknown>)[String(args.memberKey)] = JSON.parse(decoder.decode(file.data));
+        }
+        const text = JSON.stringify(value, null, Number(args.indent));
         this.putFile(path, encoder.encode(text), Date.now());
         return null;
       }

@@ -188,8 +188,21 @@ export function createImportActions(set: Set, get: Get) {
 
   /** Runs `plan` on the host: its answer (true when every file was written). */
   async function runContentCopy(plan: ContentCopyPlan): Promise<unknown> {
+    return (await sendContentCopy(plan)).answer;
+  }
+
+  /**
+   * Makes `plan`'s destination and sends the copy to the host; resolves once the request is on
+   * its way, with the host's answer still to come.
+   */
+  async function sendContentCopy(plan: ContentCopyPlan): Promise<{ answer: Promise<unknown> }> {
+    await mkdir(plan.destination, { recursive: true });
+    return { answer: askContentCopy(plan) };
+  }
+
+  /** Asks the host for `plan`'s copy; the request leaves before the first await. */
+  async function askContentCopy(plan: ContentCopyPlan): Promise<unknown> {
     const { source, destination, pathToReplace, addon } = plan;
-    await mkdir(destination, { recursive: true });
     let answer: unknown;
     if (plan.kind === "unzip") {
       void debug("|UNZIP| Decompressing zip file:", source, destination);
@@ -242,7 +255,13 @@ export function createImportActions(set: Set, get: Get) {
     }
     if (!plan) return null;
     void debug(`${TRACE}Copying the content while the components are read`, plan.destination);
-    const answer = runContentCopy(plan);
+    // The readers start once the copy is on its way: their work would hold up its request.
+    let answer: Promise<unknown>;
+    try {
+      answer = (await sendContentCopy(plan)).answer;
+    } catch (err) {
+      answer = Promise.reject(err);
+    }
     answer.catch(() => undefined); // awaited at the copy's turn, or discarded
     return { plan, answer };
   }
@@ -520,8 +539,9 @@ export function createImportActions(set: Set, get: Get) {
       }
       set({ importProgress: null });
       try {
-        if (get().importedZipFile) packArchives = await PackArchives.forProject(uuid);
+        // The content copy, the longest job, goes first.
         earlyCopy = await startEarlyCopy(analysis, initial, target, uuid);
+        if (get().importedZipFile) packArchives = await PackArchives.forProject(uuid);
         const packs = await readComponents(target, analysis);
         if ("failed" in packs) {
           await packArchives?.discard();
