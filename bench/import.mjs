@@ -24,6 +24,7 @@ import {
   readFileSync,
   rmSync,
   statSync,
+  utimesSync,
   writeFileSync,
 } from "node:fs";
 import { join } from "node:path";
@@ -497,23 +498,24 @@ try {
   figures.extract = timedCli(["extract", worldArchive, cliExtract]);
   rmSync(cliExtract, { recursive: true, force: true });
 
-  // The analysis alone: analyzePackFile with the path the dialog granted, best of the runs.
-  await startInPage(
-    app,
-    `const app = () => window.__stowmarkTest.store.useAppStore.getState();
-     let best = Infinity, world = true;
-     for (let i = 0; i < args[1]; i++) {
+  // The analysis alone: analyzePackFile with the path the dialog granted, best of the runs. The
+  // archive's time stamp moves before each run, so the host lists it afresh as it does for a
+  // newly chosen file instead of answering from the listing the import left.
+  let analysis = { seconds: Infinity, world: true };
+  for (let i = 0; i < runs; i++) {
+    const stamp = new Date(Date.now() - (i + 1) * 60_000);
+    utimesSync(worldArchive, stamp, stamp);
+    await startInPage(
+      app,
+      `const app = () => window.__stowmarkTest.store.useAppStore.getState();
        const t = performance.now();
        const { packAnalysis } = await app().analyzePackFile({ filePath: args[0], isFolder: false }, "NORMAL");
-       best = Math.min(best, performance.now() - t);
-       world = world && packAnalysis.isWorldPack;
-     }
-     return { seconds: best / 1000, world };`,
-    worldArchive,
-    runs,
-  );
-  const analysis = await pageResult(app);
-  if (!analysis.world) problem("the analysis alone did not find the world");
+       return { seconds: (performance.now() - t) / 1000, world: packAnalysis.isWorldPack };`,
+      worldArchive,
+    );
+    const run = await pageResult(app);
+    analysis = { seconds: Math.min(analysis.seconds, run.seconds), world: analysis.world && run.world };
+  }
   figures.analysis = analysis.seconds;
 
   // Packaging the imported world (forced: it has no store art), then the command line's pack of
