@@ -150,7 +150,7 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       const path = await sessionFilePath(uuid);
       const session = get().session ?? {};
       const project = get().project;
-      const projectFile = project?.uuid ? await projectFilePath(project.uuid) : null;
+      const projectFile = project?.uuid ? await projectFilePath(project.uuid).catch(() => null) : null;
       const projectBytes = project ? compactJsonBytes(project) : null;
       if (projectFile && projectBytes && bytesWritten(projectFile) === projectBytes) {
         const member = { key: "project", file: projectFile, size: projectBytes.length };
