@@ -39,10 +39,15 @@ export function compactJsonBytes(value: object): Uint8Array {
   return bytes;
 }
 
+/** The compact JSON text of `record` without its member `key`: "{}" or "{...}". */
+function jsonWithout(record: Record<string, unknown>, key: string): string {
+  const { [key]: _left, ...rest } = record;
+  return toJson(rest);
+}
+
 /** The compact JSON bytes of `record` without its member `key` (the host may add it last). */
 export function compactJsonWithout(record: Record<string, unknown>, key: string): Uint8Array {
-  const { [key]: _left, ...rest } = record;
-  return encoder.encode(toJson(rest));
+  return encoder.encode(jsonWithout(record, key));
 }
 
 /**
@@ -50,8 +55,7 @@ export function compactJsonWithout(record: Record<string, unknown>, key: string)
  * with `value`'s bytes taken from compactJsonBytes: the member goes last, as the spread puts it.
  */
 export function compactJsonWithMember(record: Record<string, unknown>, key: string, value: object | null): Uint8Array {
-  const { [key]: _replaced, ...rest } = record;
-  const head = toJson(rest); // "{}" or "{...}"
+  const head = jsonWithout(record, key);
   const opening = encoder.encode(`${head.slice(0, -1)}${head === "{}" ? "" : ","}${JSON.stringify(key)}:`);
   const member = value === null ? encoder.encode("null") : compactJsonBytes(value);
   const bytes = new Uint8Array(opening.length + member.length + 1);

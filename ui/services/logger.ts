@@ -228,10 +228,10 @@ function appendLine(file: string, line: string): Promise<void> {
  */
 const lineKey = (level: LogLevelName, formatted: string) => `${level}-${formatted}`;
 
-/** Writes a line unless its `key` (lineKey) was written within DEDUP_WINDOW. */
-async function writeLine(level: LogLevelName, key: string, formatted: string): Promise<WriteOutcome> {
+/** Writes a line unless the same line (lineKey) was written within DEDUP_WINDOW. */
+async function writeLine(level: LogLevelName, formatted: string): Promise<WriteOutcome> {
   const now = Date.now();
-  if (!claimLine(key, now)) return "repeated";
+  if (!claimLine(lineKey(level, formatted), now)) return "repeated";
   const append = appendLine(logFileName(now), logLine(level, now, formatted));
   try {
     await append;
@@ -359,7 +359,7 @@ function reportError(message: string, values: readonly unknown[]): void {
     console.error("[LogManager] Failed to send error to Sentry:", err);
     const text = "[LogManager] Failed to send error to Sentry";
     const formatted = formatMessage(text, [err]);
-    void writeLine("error", lineKey("error", formatted), formatted);
+    void writeLine("error", formatted);
   }
 }
 
@@ -373,13 +373,12 @@ async function logCall(level: LogLevelName, message: string, values: unknown[]):
   // Values are part of the call key only for debug lines, which repeat per entry during
   // imports; a debug line's call key is its repeat filter key.
   const text = formatMessage(message, values);
-  const key = lineKey(level, text);
-  const callKey = level === "debug" ? key : `${level}-${message}`;
+  const callKey = level === "debug" ? lineKey(level, text) : `${level}-${message}`;
   if (busy.has(callKey)) return;
   busy.add(callKey);
   try {
     startHostLogEcho();
-    const outcome = await writeLine(level, key, text);
+    const outcome = await writeLine(level, text);
     const inShell = isShellApp();
     if (level === "error" && !inShell) {
       // Outside the app no file can be written, so the console is the only place it shows.

@@ -164,29 +164,6 @@ export function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
   return current().invoke<T>(cmd, args);
 }
 
-const constantAnswers = new WeakMap<ShellBackend, Map<string, Promise<unknown>>>();
-
-/**
- * invoke for a call whose answer cannot change while the host runs (such as where the data
- * folder is): asked once per backend, and again only after a rejection.
- */
-export function invokeConstant<T>(cmd: string, args: InvokeArgs = {}): Promise<T> {
-  const target = current();
-  let answers = constantAnswers.get(target);
-  if (!answers) {
-    answers = new Map();
-    constantAnswers.set(target, answers);
-  }
-  const key = `${cmd}\n${JSON.stringify(args)}`;
-  const known = answers.get(key);
-  if (known) return known as Promise<T>;
-  const answer = target.invoke<T>(cmd, args);
-  answers.set(key, answer);
-  const held = answers;
-  answer.catch(() => held.delete(key));
-  return answer;
-}
-
 export function invokeBinary<T>(cmd: string, args: InvokeArgs, body: Uint8Array): Promise<T> {
   return current().invokeBinary<T>(cmd, args, body);
 }

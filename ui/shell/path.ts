@@ -1,22 +1,23 @@
 // Path service. Folder lookups come from the host; the pure path arithmetic is POSIX and done
 // here, as the host runs on Linux.
-import { invoke, invokeConstant } from "./core";
+import { invoke, shellConfig } from "./core";
 
 export const sep = "/";
 
 const resolveDirectory = (directory: string) =>
   invoke<string>("plugin:path|resolve_directory", { directory });
 
-// The app's own folders are fixed when the host starts; every path the app builds starts with
-// one, so they are asked for once instead of in a round trip per path.
-const fixedDirectory = (directory: string) =>
-  invokeConstant<string>("plugin:path|resolve_directory", { directory });
+// The data folder is fixed when the host starts and comes with the page's configuration; every
+// path the app builds starts with it, so it costs no round trip. The host is asked only when
+// the configuration lacks it.
+const dataDirectory = async (directory: "AppData" | "AppLocalData") =>
+  shellConfig()?.appDataDir || resolveDirectory(directory);
 
-export const appDataDir = () => fixedDirectory("AppData");
-export const appLocalDataDir = () => fixedDirectory("AppLocalData");
+export const appDataDir = () => dataDirectory("AppData");
+export const appLocalDataDir = () => dataDirectory("AppLocalData");
 export const downloadDir = () => resolveDirectory("Download");
-export const homeDir = () => fixedDirectory("Home");
-export const appLogDir = () => fixedDirectory("AppLog");
+export const homeDir = () => resolveDirectory("Home");
+export const appLogDir = () => resolveDirectory("AppLog");
 
 export function normalize(path: string): string {
   if (path === "") return ".";
