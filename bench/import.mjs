@@ -7,7 +7,8 @@
 //   folder import   the same world as a folder                  vs  stowmark copy    goal <= 1.5x
 //   packaging       the store's packaging of the imported world  vs  stowmark pack   goal <= 1.5x
 // One launch of the app under WebKitWebDriver; the open and save dialogs are the real GTK
-// choosers, answered by typing the path. Times come from the page (performance.now), and the
+// choosers, answered by typing the path. The imports run with the import dialog open over the
+// home page, as a user's do, so its busy marks and progress bar are drawn and counted. Times come from the page (performance.now), and the
 // time a dialog stayed open is taken out of the compared figure, since the command line has
 // none. Prints a table with the goals and appends it to the bench log; never fails on a time,
 // only on a broken result or a missing tool.
@@ -323,8 +324,9 @@ async function answerDialog(app, path, { save }) {
       }
       execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
       execFileSync("xdotool", ["type", "--delay", "10", path]);
+      // The chooser completes the typed path a moment later; Delete must come after that.
+      await sleep(800);
       execFileSync("xdotool", ["key", "--clearmodifiers", "Delete"]);
-      await sleep(100);
       execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
     } catch {
       /* the dialog closed meanwhile */
@@ -366,6 +368,10 @@ const IMPORT = `
 async function importThroughApp(app, source, isFolder) {
   const pids = webProcesses(app.pid);
   if (pids.length === 0) problem("no WebKitWebProcess found below the app's process");
+  // A user imports from the import dialog, which stays open over the home page throughout; the
+  // run drives the store's actions behind it, as the dialog's buttons do.
+  await app.click('[data-testid="home-import"]');
+  await app.settled('[data-testid="import-open-file"]');
   execFileSync("sync");
   const sampler = memorySampler(pids);
   await startInPage(app, IMPORT, isFolder);
@@ -375,6 +381,7 @@ async function importThroughApp(app, source, isFolder) {
   const threadsBefore = cpuByThread(pids);
   const result = await pageResult(app);
   const memory = sampler.stop();
+  await app.click('[data-testid="import-close"]');
   // The web process's time is its threads' time.
   const threadTimes = Object.entries(cpuByThread(pids)).map(([name, seconds]) => [name, seconds - (threadsBefore[name] ?? 0)]);
   const cpu = {

@@ -43,12 +43,20 @@ export default {
         "modal-out": { to: { opacity: "0", transform: "translate(-50%, -50%) scale(0.95)" } },
         "fade-in": { from: { opacity: "0" } },
         "fade-out": { to: { opacity: "0" } },
+        "progress-sweep": { from: { transform: "translateX(-100%)" }, to: { transform: "translateX(300%)" } },
       },
       animation: {
+        // Busy marks turn in twelve steps a second instead of at the display's rate: without a
+        // GPU every frame the web view draws is painted and copied by both processes, and a
+        // smoothly turning 16 px ring kept about a sixth of a core busy through a whole import.
+        spin: "spin 1s steps(12) infinite",
         "modal-in": "modal-in 200ms ease-out",
         "modal-out": "modal-out 200ms ease-in forwards",
         "fade-in": "fade-in 200ms ease-out",
         "fade-out": "fade-out 200ms ease-in forwards",
+        // An unknown share of work done: twelve steps a second, for the reason of `spin` (the
+        // same step, so that both step together: useTimelineAligned.ts).
+        "progress-sweep": "progress-sweep 1.5s steps(18) infinite",
       },
     },
   },

@@ -3,9 +3,10 @@
 // the page gave it>, "done": bytes, "total": bytes}.
 //
 // The archive routines report after every file (and every MiB of a large one); the page needs
-// far fewer events, and each crosses to the main loop, so they are thinned out to one per
-// interval (the first report goes at once). A job that succeeds ends with one event whose
-// done equals its total, whatever was thinned out before; a failed job sends no final event.
+// far fewer events, and each crosses to the main loop and redraws a bar in a web view that
+// paints without a GPU while the job needs the CPU, so they are thinned out to one per interval,
+// four a second by default (the first report goes at once). A job that succeeds ends with one event
+// whose done equals its total, whatever was thinned out before; a failed job sends no final event.
 #pragma once
 
 #include <chrono>
@@ -27,7 +28,7 @@ class ProgressEvents {
 
   // `emit` may be empty (no page listens): then nothing is sent.
   ProgressEvents(Emit emit, std::string operation, std::string target,
-                 std::chrono::milliseconds interval = std::chrono::milliseconds(100),
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(250),
                  Clock clock = std::chrono::steady_clock::now);
 
   // The callback to hand to the routine; empty when nothing would be sent. It must not outlive

@@ -1,12 +1,13 @@
 // Flat shapes floating behind the home page; they idle gently while the animated layout is on
 // (idleMotion.ts tells how, and why in steps), and rest at their places when it is off.
 //
-// They also rest while an import or a packaging run is under way. The import dialog covers the
-// page then, and without a GPU every frame the web view draws costs CPU that the extraction it
-// stands behind needs.
-import { useEffect, useRef, type RefObject } from "react";
+// They also rest while the import dialog is open (choosing, analysing and importing happen
+// behind it) and while an import or a packaging run is under way: without a GPU every frame the
+// web view draws costs CPU that the analysis and the extraction need.
+import { useContext, useEffect, useRef, type RefObject } from "react";
 import { useAppStore } from "../../store";
 import { cn } from "../components/cn";
+import { ModalContext } from "../modals/modalState";
 import { IDLE_STEP_MS, idleOffset, type IdleLoop } from "./idleMotion";
 
 interface Shape {
@@ -92,8 +93,10 @@ const idleOf = (loop: IdleLoop) => loop.join(",");
 export function BackgroundShapes() {
   const animated = useAppStore((s) => s.animatedLayout);
   const busy = useAppStore((s) => s.importState.importing || s.packaging);
+  // Outside the dialogs' provider (a test drawing the shapes alone) no dialog is open.
+  const importDialogOpen = useContext(ModalContext)?.isImportModalOpen ?? false;
   const container = useRef<HTMLDivElement>(null);
-  useIdleMotion(container, animated && !busy);
+  useIdleMotion(container, animated && !busy && !importDialogOpen);
   return (
     <div
       ref={container}

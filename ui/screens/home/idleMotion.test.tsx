@@ -2,6 +2,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore } from "../../store";
+import { ModalContext, type ModalsApi } from "../modals/modalState";
 import { BackgroundShapes } from "./BackgroundShapes";
 import { easeInOut, IDLE_STEP_MS, idleOffset } from "./idleMotion";
 
@@ -98,5 +99,26 @@ describe("home background shapes", () => {
       act(() => vi.advanceTimersByTime(1000));
       expect(resting()).toBe(false);
     }
+  });
+
+  it("rests the shapes while the import dialog is open, from the choice of a source on", () => {
+    useAppStore.setState({ animatedLayout: true });
+    // Only the open flag matters to the shapes.
+    const dialogs = (open: boolean) => ({ isImportModalOpen: open }) as ModalsApi;
+    const page = (open: boolean) => (
+      <ModalContext.Provider value={dialogs(open)}>
+        <BackgroundShapes />
+      </ModalContext.Provider>
+    );
+    const { rerender } = render(page(false));
+    const resting = () => shapes().every((shape) => shape.style.translate === "0px 0px");
+    act(() => vi.advanceTimersByTime(1000));
+    expect(resting()).toBe(false);
+    rerender(page(true));
+    act(() => vi.advanceTimersByTime(1000));
+    expect(resting()).toBe(true);
+    rerender(page(false));
+    act(() => vi.advanceTimersByTime(1000));
+    expect(resting()).toBe(false);
   });
 });

@@ -4,7 +4,6 @@
 // The import state lives in the store and outlasts the dialog; the cross, Escape and an
 // outside click end it (reset) as they close. Only the art switch is the user's to change;
 // the other switches show what the analysis decided.
-import { AnimatePresence, motion } from "framer-motion";
 import { useAppStore } from "../../store";
 import { Button } from "../components/Button";
 import { FolderIcon, ImportIcon } from "../components/icons";
@@ -24,7 +23,6 @@ function SectionTitle({ children }: { children: string }) {
 export function ImportModal() {
   const t = useAppStore((s) => s.t);
   const importState = useAppStore((s) => s.importState);
-  const importProgress = useAppStore((s) => s.importProgress);
   const { isImportModalOpen, importType } = useModals();
   const flow = useImportFlow(importType);
   const { packFilePath, packAnalysis, importing } = importState;
@@ -64,27 +62,20 @@ export function ImportModal() {
           )}
         </section>
 
-        <AnimatePresence initial={false}>
-          {packAnalysis && (
-            <motion.section
-              key="analysis"
-              data-testid="import-analysis"
-              initial={{ height: 0, opacity: 0 }}
-              animate={{ height: "auto", opacity: 1 }}
-              exit={{ height: 0, opacity: 0 }}
-              transition={{ duration: 0.3, ease: "easeOut" }}
-              className="overflow-hidden"
-            >
-              <SectionTitle>{t("pack.import.analysisResults")}</SectionTitle>
-              <AnalysisResults target={importType} analysis={packAnalysis} importState={importState} />
-            </motion.section>
-          )}
-        </AnimatePresence>
+        {/* Fades in by the stylesheet: the import often starts at once, and a height animated by
+            script would lay the dialog out again on every frame while the analysis's work goes
+            on. */}
+        {packAnalysis && (
+          <section data-testid="import-analysis" className="animate-fade-in">
+            <SectionTitle>{t("pack.import.analysisResults")}</SectionTitle>
+            <AnalysisResults target={importType} analysis={packAnalysis} importState={importState} />
+          </section>
+        )}
       </div>
 
       {importing && (
         <div className="border-t-4 border-nearly-black bg-night-skye px-6 py-4">
-          <ImportProgressBar progress={importProgress} />
+          <ImportProgressBar />
         </div>
       )}
 
@@ -109,7 +100,7 @@ export function ImportModal() {
           onClick={() => void flow.runImport()}
           className="min-w-[12rem]"
         >
-          {importing ? <Spinner size={20} /> : <ImportIcon size={20} />}
+          {importing ? <Spinner size={20} still /> : <ImportIcon size={20} />}
           {importing ? t("pack.import.status.importContent") : t("pack.import.importAction")}
         </Button>
       </footer>

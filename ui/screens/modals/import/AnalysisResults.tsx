@@ -1,11 +1,11 @@
 // The analysis section of the import dialog: one row per found item of the target, with its
 // found mark, the switch of its import flag and, once something was imported or is being
 // imported, its status.
-import type { ComponentType } from "react";
+import { memo, type ComponentType } from "react";
 import type { ImportTarget } from "../../../model/enums";
 import type { PackAnalysis } from "../../../model/types";
 import { useAppStore } from "../../../store";
-import type { ImportState } from "../../../store/importState";
+import type { ImportState, ImportStatus } from "../../../store/importState";
 import { CheckIcon, PaletteIcon, PicturesIcon, PuzzleIcon, ShirtIcon } from "../../components/icons";
 import { Hint, Toggle } from "./controls";
 import { GearsIcon, LayersIcon, MountainIcon, SparkWorldIcon, StatusMark } from "./importIcons";
@@ -44,18 +44,33 @@ export function AnalysisResults({ target, analysis, importState }: AnalysisResul
   return (
     <ul data-testid="import-items" className="flex flex-col gap-2">
       {listing.items.map((item) => (
-        <ItemRow key={item.id} item={item} importState={importState} showStatus={showStatus} />
+        <ItemRow
+          key={item.id}
+          item={item}
+          checked={importState.importFlags[item.flag]}
+          switchable={item.flag === USER_SWITCHABLE_FLAG && !importState.importing}
+          status={showStatus ? item.status(importState.importStatus) : null}
+        />
       ))}
     </ul>
   );
 }
 
-function ItemRow({ item, importState, showStatus }: { item: ImportItem; importState: ImportState; showStatus: boolean }) {
+interface ItemRowProps {
+  item: ImportItem;
+  checked: boolean;
+  switchable: boolean;
+  /** Null while no status is shown. */
+  status: ImportStatus | null;
+}
+
+// The import sets statuses one by one while the host works: a row redraws only when its own
+// flag or status changes.
+const ItemRow = memo(function ItemRow({ item, checked, switchable, status }: ItemRowProps) {
   const t = useAppStore((s) => s.t);
   const setImportFlag = useAppStore((s) => s.setImportFlag);
   const Icon = ITEM_ICONS[item.id];
   const label = t(item.label);
-  const switchable = item.flag === USER_SWITCHABLE_FLAG && !importState.importing;
 
   return (
     <li
@@ -78,13 +93,13 @@ function ItemRow({ item, importState, showStatus }: { item: ImportItem; importSt
       <Toggle
         label={label}
         testId={`import-switch-${item.id}`}
-        checked={importState.importFlags[item.flag]}
+        checked={checked}
         disabled={!switchable}
         onCheckedChange={(value) => setImportFlag(item.flag, value)}
       />
       <span className="flex w-7 justify-center">
-        {showStatus && <StatusMark status={item.status(importState.importStatus)} testId={`import-status-${item.id}`} />}
+        {status !== null && <StatusMark status={status} testId={`import-status-${item.id}`} />}
       </span>
     </li>
   );
-}
+});

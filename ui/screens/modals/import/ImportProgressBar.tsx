@@ -1,13 +1,16 @@
 // The running import's progress: the step the host reports, a bar with the share done, and
 // the bytes done of the total. Until the first report arrives (or when a report has no total)
 // the bar sweeps instead, so a long import never looks frozen.
-import type { ArchiveProgress } from "../../../shell/commands";
+//
+// The bar reads the reports itself: they come several times a second, and only the bar
+// redraws for them, not the dialog around it.
 import { useAppStore } from "../../../store";
 import { Spinner } from "./importIcons";
 import { formatByteAmounts, formatPercent, progressView } from "./progressText";
 import { ProgressTrack } from "../../components/ProgressTrack";
 
-export function ImportProgressBar({ progress }: { progress: ArchiveProgress | null }) {
+export function ImportProgressBar() {
+  const progress = useAppStore((s) => s.importProgress);
   const t = useAppStore((s) => s.t);
   const language = useAppStore((s) => s.language);
   const { stepKey, fraction } = progressView(progress);

@@ -67,14 +67,17 @@ const STATUS_NAMES: Record<ImportStatus, string> = {
 const MinusIcon = icon(<path d="M6 12h12" />, "MinusIcon");
 const CrossIcon = icon(<path d="M7 7l10 10M17 7L7 17" />, "CrossIcon");
 
-/** Spinner while importing, green check when imported, grey minus when skipped, red cross otherwise. */
+/**
+ * A still ring while importing (the progress bar below moves for the whole import), green check
+ * when imported, grey minus when skipped, red cross otherwise.
+ */
 export function StatusMark({ status, testId }: { status: ImportStatus; testId?: string }) {
   const name = STATUS_NAMES[status] ?? "error";
   const box = "flex h-7 w-7 items-center justify-center rounded-full border-2 border-nearly-black";
   let mark: ReactNode;
   switch (status) {
     case ImportStatus.IMPORTING:
-      mark = <Spinner size={22} className="text-white" />;
+      mark = <Spinner size={22} still className="text-white" />;
       break;
     case ImportStatus.IMPORTED:
       mark = (

@@ -25,13 +25,27 @@ export function progressView(progress: ArchiveProgress | null): ProgressView {
   return { stepKey, fraction: Math.min(1, Math.max(0, progress.done / progress.total)) };
 }
 
+// The bar redraws at every report; a number format is costly to make and the same few serve
+// every redraw.
+const formats = new Map<string, Intl.NumberFormat>();
+
+function numberFormat(locale: string, options: Intl.NumberFormatOptions): Intl.NumberFormat {
+  const key = `${locale}|${JSON.stringify(options)}`;
+  let format = formats.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, options);
+    formats.set(key, format);
+  }
+  return format;
+}
+
 /**
  * Whole percent, rounded down so a job never reads 100 % before it is done. The number
  * format of the language places the sign ("42%", "42 %").
  */
 export function formatPercent(fraction: number, locale: string): string {
   const whole = Math.floor(fraction * 100 + 1e-9) / 100;
-  return new Intl.NumberFormat(locale, { style: "percent", maximumFractionDigits: 0 }).format(whole);
+  return numberFormat(locale, { style: "percent", maximumFractionDigits: 0 }).format(whole);
 }
 
 const UNITS = [
@@ -49,11 +63,6 @@ export function formatByteAmounts(done: number, total: number, locale: string): 
   let chosen: (typeof UNITS)[number] = UNITS[0];
   for (const candidate of UNITS) if (total >= candidate.size) chosen = candidate;
   const digits = chosen.size > 1 && total / chosen.size < 10 ? 1 : 0;
-  const format = new Intl.NumberFormat(locale, {
-    style: "unit",
-    unit: chosen.unit,
-    unitDisplay: "short",
-    maximumFractionDigits: digits,
-  });
+  const format = numberFormat(locale, { style: "unit", unit: chosen.unit, unitDisplay: "short", maximumFractionDigits: digits });
   return { done: format.format(Math.max(0, done) / chosen.size), total: format.format(total / chosen.size) };
 }
