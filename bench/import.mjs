@@ -365,6 +365,12 @@ const IMPORT = `
       .map((record) => record?.texts?.length ?? 0) : [],
   };`;
 
+/** Shows `route` the way the app's own links do (no reload: the page keeps its state). */
+async function showRoute(app, route, ready) {
+  await app.execute("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));", route);
+  await app.settled(ready);
+}
+
 async function importThroughApp(app, source, isFolder) {
   const pids = webProcesses(app.pid);
   if (pids.length === 0) problem("no WebKitWebProcess found below the app's process");
@@ -525,8 +531,10 @@ try {
   }
   figures.analysis = analysis.seconds;
 
-  // Packaging the imported world (forced: it has no store art), then the command line's pack of
-  // the folder the run zipped.
+  // Packaging the imported world (forced: it has no store art) on the package screen, whose
+  // dots and bar a user watches meanwhile, then the command line's pack of the folder the run
+  // zipped.
+  await showRoute(app, "/project/package/", '[data-testid="package-page"]');
   execFileSync("sync");
   await startInPage(
     app,
@@ -549,6 +557,7 @@ try {
   rmSync(appPackage, { force: true });
 
   // The folder, into a fresh project: the whole import, then the command line's copy.
+  await showRoute(app, "/", '[data-testid="home-import"]');
   await app.executeAsync("await window.__stowmarkTest.store.useAppStore.getState().startFreshProject();");
   const fromFolder = await importThroughApp(app, worldFolder, true);
   note(`  folder import: ${JSON.stringify(fromFolder)}`);

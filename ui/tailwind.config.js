@@ -1,3 +1,16 @@
+// The bounce of `animate-bounce` (translateY(-25%) at the ends, falling with ease-in to 0 at the
+// middle and rising with ease-out) sampled at twelve instants; the rise mirrors the fall.
+const HOP_FALL = [-25, -24.6, -23.4, -21, -17.1, -11, 0];
+
+function hopKeyframes() {
+  const heights = [...HOP_FALL, ...HOP_FALL.slice(1, -1).reverse()];
+  const frames = {};
+  heights.forEach((height, i) => {
+    frames[`${((i * 100) / heights.length).toFixed(3)}%`] = { transform: height ? `translateY(${height}%)` : "none" };
+  });
+  return { ...frames, "100%": frames["0.000%"] };
+}
+
 /** @type {import('tailwindcss').Config} */
 export default {
   content: ["./index.html", "./{screens,shell,store,packaging,model,text}/**/*.{ts,tsx}", "./*.tsx"],
@@ -44,6 +57,8 @@ export default {
         "fade-in": { from: { opacity: "0" } },
         "fade-out": { to: { opacity: "0" } },
         "progress-sweep": { from: { transform: "translateX(-100%)" }, to: { transform: "translateX(300%)" } },
+        // Each of its twelve instants is held until the next (see `hop` below).
+        hop: hopKeyframes(),
       },
       animation: {
         // Busy marks turn in twelve steps a second instead of at the display's rate: without a
@@ -57,6 +72,8 @@ export default {
         // An unknown share of work done: twelve steps a second, for the reason of `spin` (the
         // same step, so that both step together: useTimelineAligned.ts).
         "progress-sweep": "progress-sweep 1.5s steps(18) infinite",
+        // Packaging's bouncing dots, twelve frames a second for the reason of `spin`.
+        hop: "hop 1s steps(1, end) infinite",
       },
     },
   },

@@ -6,6 +6,7 @@
 import { getProjectNameFormatted } from "../../model/projectName";
 import { useAppStore } from "../../store";
 import { Button } from "../components/Button";
+import { useTimelineAligned } from "../components/useTimelineAligned";
 import { CombineIcon } from "../components/icons";
 import { BuildLogPanel } from "./BuildLogPanel";
 import { FailingChecks } from "./FailingChecks";
@@ -15,15 +16,26 @@ import { usePackageScreen } from "./usePackageScreen";
 
 const TITLE = "text-center text-5xl font-extrabold tracking-wide text-white [text-shadow:4px_4px_0_rgb(12,22,36)]";
 
+// The dots hop a step (a twelfth of a second) apart from each other, two steps each, so that all
+// three change in the same frames (useTimelineAligned.ts).
+const HOP_STEP_MS = 1000 / 12;
+
+function Dot({ step }: { step: number }) {
+  const ref = useTimelineAligned<HTMLSpanElement>();
+  return (
+    <span
+      ref={ref}
+      className="h-5 w-5 animate-hop rounded-full border-4 border-nearly-black bg-shape-yellow"
+      style={{ animationDelay: `${(step * HOP_STEP_MS).toFixed(3)}ms` }}
+    />
+  );
+}
+
 function BouncingDots() {
   return (
     <div data-testid="package-dots" aria-hidden="true" className="flex gap-3">
-      {[0, 150, 300].map((delay) => (
-        <span
-          key={delay}
-          className="h-5 w-5 animate-bounce rounded-full border-4 border-nearly-black bg-shape-yellow"
-          style={{ animationDelay: `${delay}ms` }}
-        />
+      {[0, 2, 4].map((step) => (
+        <Dot key={step} step={step} />
       ))}
     </div>
   );

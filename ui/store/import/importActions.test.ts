@@ -183,10 +183,13 @@ describe("importing an archive", () => {
     expect(state().importState.importStatus.worldPack).toBe(ImportStatus.ERROR_WHILE_IMPORTING);
   });
 
-  it("never goes on without a project id", async () => {
+  it.each([
+    ["an empty id", () => vi.mocked(getUUIDs).mockResolvedValueOnce([""])],
+    ["a failed request for one", () => vi.mocked(getUUIDs).mockRejectedValueOnce(new Error("host gone"))],
+  ])("never goes on without a project id (%s), and ends with a message", async (_, noId) => {
     const calls = archiveHost(host());
     await state().openFileOrFolder("NORMAL", false);
-    vi.mocked(getUUIDs).mockResolvedValueOnce([""]);
+    noId();
     const outcome = await state().importPack("NORMAL");
     expect(outcome.error).toEqual({ message: "pack.errors.import.finishFailed" });
     expect(state().importState.importing).toBe(false);

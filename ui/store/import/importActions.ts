@@ -521,22 +521,21 @@ export function createImportActions(set: Set, get: Get) {
         return { packAnalysis: null, initialAnalyzeResult: null, error: { message: t("pack.errors.import.missingAnalysis") } };
       }
 
+      // The progress listener and the project's id are asked for together: both are round trips
+      // ahead of the content copy.
+      const listening: Promise<UnlistenFn | null> = listen<ArchiveProgress>(ARCHIVE_PROGRESS_EVENT, (event) =>
+        set((state) => ({ importProgress: nextImportProgress(state.importProgress, event.payload) })),
+      ).catch(() => null); // progress is shown where the host sends it; the import works without
       // The project's id is known before anything is written: the pack archives go into its folder.
-      const uuid = get().project?.uuid || (await getUUIDs(1))[0] || "";
+      const uuid = get().project?.uuid || (await getUUIDs(1).catch(() => []))[0] || "";
       if (!uuid) {
+        void listening.then((stop) => stop?.());
         get().addError("[importing] [importPack] → No project id could be obtained");
         failImporting();
         return outcome("pack.errors.import.finishFailed");
       }
 
-      let unlisten: UnlistenFn | null = null;
-      try {
-        unlisten = await listen<ArchiveProgress>(ARCHIVE_PROGRESS_EVENT, (event) =>
-          set((state) => ({ importProgress: nextImportProgress(state.importProgress, event.payload) })),
-        );
-      } catch {
-        unlisten = null; // progress is shown where the host sends it; the import works without
-      }
+      const unlisten = await listening;
       set({ importProgress: null });
       try {
         // The content copy, the longest job, goes first.
