@@ -1,5 +1,6 @@
 // The app's one busy mark: a turning ring. "current" draws it in the text colour around it;
-// "brand" draws a white track with the raspberry arc, for busy covers over images. `label`
+// "brand" draws a white track with the raspberry arc, for busy covers over images; "accent" a
+// track in the text colour with the raspberry arc, for the loading toast. `label`
 // names it for assistive technology when it stands alone. A `still` ring does not turn: where
 // one mark already moves for a job (the import's progress bar), the others beside it stand
 // still, as every moving mark costs frames the web view paints without a GPU.
@@ -16,7 +17,7 @@ export function Spinner({
   size?: number;
   className?: string;
   label?: string;
-  tone?: "current" | "brand";
+  tone?: "current" | "brand" | "accent";
   still?: boolean;
 }) {
   const brand = tone === "brand";
@@ -41,7 +42,7 @@ export function Spinner({
         strokeWidth="3"
         fill="none"
       />
-      <path d="M21 12a9 9 0 0 0-9-9" stroke={brand ? "#c71b77" : "currentColor"} strokeWidth="3" fill="none" strokeLinecap="round" />
+      <path d="M21 12a9 9 0 0 0-9-9" stroke={tone === "current" ? "currentColor" : "#c71b77"} strokeWidth="3" fill="none" strokeLinecap="round" />
     </svg>
   );
 }

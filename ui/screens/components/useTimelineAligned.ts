@@ -8,7 +8,7 @@
 import { useLayoutEffect, useRef, type RefObject } from "react";
 
 /** Puts the running animations of `element` on the timeline's origin; none outside a browser. */
-export function alignOnTimeline(element: Element | null): void {
+function alignOnTimeline(element: Element | null): void {
   if (!element || typeof element.getAnimations !== "function") return;
   for (const animation of element.getAnimations()) animation.startTime = 0;
 }

@@ -1,6 +1,6 @@
 // The toast area: one icon per kind, following the UI's theme.
 import { Toaster } from "sonner";
-import { useTimelineAligned } from "../components/useTimelineAligned";
+import { Spinner } from "../components/Spinner";
 import { useTheme } from "./theme";
 
 const circle = (fill: string, mark: JSX.Element) => (
@@ -24,18 +24,8 @@ const ICONS = {
       <path d="M7 7l6 6M13 7l-6 6" stroke="white" strokeWidth="2.2" strokeLinecap="round" />
     </svg>
   ),
-  loading: <LoadingIcon />,
+  loading: <Spinner size={20} tone="accent" />,
 };
-
-function LoadingIcon() {
-  const ref = useTimelineAligned<SVGSVGElement>();
-  return (
-    <svg ref={ref} width="20" height="20" viewBox="0 0 20 20" className="animate-spin" aria-hidden="true">
-      <circle cx="10" cy="10" r="8" stroke="currentColor" strokeOpacity="0.25" strokeWidth="3" fill="none" />
-      <path d="M18 10a8 8 0 0 0-8-8" stroke="#c71b77" strokeWidth="3" fill="none" strokeLinecap="round" />
-    </svg>
-  );
-}
 
 export function Toasts() {
   const theme = useTheme();

@@ -186,14 +186,9 @@ export function createImportActions(set: Set, get: Get) {
   const whenContent = (analysis: PackAnalysis) => (analysis.hasContent ? analysis.pathToReplace : null);
   const always = (analysis: PackAnalysis) => analysis.pathToReplace;
 
-  /** Runs `plan` on the host: its answer (true when every file was written). */
-  async function runContentCopy(plan: ContentCopyPlan): Promise<unknown> {
-    return (await sendContentCopy(plan)).answer;
-  }
-
   /**
    * Makes `plan`'s destination and sends the copy to the host; resolves once the request is on
-   * its way, with the host's answer still to come.
+   * its way, with the host's answer (true when every file was written) still to come.
    */
   async function sendContentCopy(plan: ContentCopyPlan): Promise<{ answer: Promise<unknown> }> {
     await mkdir(plan.destination, { recursive: true });
@@ -376,7 +371,7 @@ export function createImportActions(set: Set, get: Get) {
         void debug(`${tag} Base out zip folder:`, out);
         void debug(unzip ? "Unzip Folder" : "Clone Folder", destination);
         const early = await adoptEarlyCopy(plan, tag);
-        const answer = early ? early.answer : await runContentCopy(plan);
+        const answer = early ? early.answer : await (await sendContentCopy(plan)).answer;
         ok = typeof answer === "boolean" ? answer : true;
         const { hasMarketingArts, hasStoreArts } = project.packAnalysis;
         if (ok && (hasMarketingArts || hasStoreArts)) await placeImportedArt(out, destination, tag);
