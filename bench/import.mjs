@@ -8,9 +8,10 @@
 //   packaging       the store's packaging of the imported world  vs  stowmark pack   goal <= 1.5x
 // One launch of the app under WebKitWebDriver; the open and save dialogs are the real GTK
 // choosers, answered by typing the path. The imports run with the import dialog open over the
-// home page, as a user's do, so its busy marks and progress bar are drawn and counted. Times come from the page (performance.now), and the
-// time a dialog stayed open is taken out of the compared figure, since the command line has
-// none. Prints a table with the goals and appends it to the bench log; never fails on a time,
+// home page, as a user's do, so its busy marks and progress bar are drawn and counted. Times
+// come from the page (performance.now), and the time a dialog stayed open is taken out of the
+// compared figure, since the command line has none. The command line runs after the app has
+// closed, alone on the machine. Prints a table with the goals and appends it to the bench log; never fails on a time,
 // only on a broken result or a missing tool.
 //
 // Run through bench/import.sh, which makes the display, the D-Bus session and the tree.
@@ -41,6 +42,7 @@ const worldArchive = join(work, "world.mcworld");
 const appPackage = join(work, "app-package.zip");
 const cliPackage = join(work, "cli-package.zip");
 const cliExtract = join(work, "cli-extract");
+const packedCopy = join(work, "packed-copy");
 const cliCopy = join(work, "cli-copy");
 const dataHome = join(work, "app-data");
 const log = join(work, "bench.log");
@@ -476,7 +478,7 @@ const loadAverage = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice
 say();
 say("import through the app");
 shapeWorld();
-for (const stale of [worldArchive, appPackage, cliPackage, cliExtract, cliCopy, dataHome]) rmSync(stale, { recursive: true, force: true });
+for (const stale of [worldArchive, appPackage, cliPackage, cliExtract, cliCopy, packedCopy, dataHome]) rmSync(stale, { recursive: true, force: true });
 const packed = spawnSync(cli, ["pack", worldFolder, worldArchive], { stdio: ["ignore", "pipe", "pipe"] });
 if (packed.status !== 0) throw new Error(`bench: stowmark pack of the world failed: ${packed.stderr}`);
 const world = treeSize(worldFolder);
@@ -508,8 +510,6 @@ try {
   checkImported(world, join(archiveOut, "Content", "world_template"), "archive import");
   for (const path of fromArchive.packArchives) if (!path || !existsSync(path)) problem(`a pack archive is missing: ${path}`);
   figures.archive = fromArchive;
-  figures.extract = timedCli(["extract", worldArchive, cliExtract]);
-  rmSync(cliExtract, { recursive: true, force: true });
 
   // The analysis alone: analyzePackFile with the path the dialog granted, best of the runs. The
   // archive's time stamp moves before each run, so the host lists it afresh as it does for a
@@ -552,8 +552,8 @@ try {
   checkPackage(appPackage, world);
   const dialogMs = packaging.dialog.answered - packaging.dialog.asked;
   figures.packaging = { ...packaging, afterDialog: (packaging.t1 - packaging.t0 - dialogMs) / 1000, whole: (packaging.t1 - packaging.t0) / 1000 };
-  figures.pack = timedCli(["pack", archiveOut, cliPackage]);
-  rmSync(cliPackage, { force: true });
+  // The folder import's fresh project removes this one's files: keep them for the pack alone.
+  execFileSync("cp", ["-al", archiveOut, packedCopy]);
   rmSync(appPackage, { force: true });
 
   // The folder, into a fresh project: the whole import, then the command line's copy.
@@ -563,11 +563,19 @@ try {
   note(`  folder import: ${JSON.stringify(fromFolder)}`);
   checkImported(world, join(outFolder(app, fromFolder.uuid), "Content", "world_template"), "folder import");
   figures.folder = fromFolder;
-  figures.copy = timedCli(["copy", worldFolder, cliCopy]);
-  rmSync(cliCopy, { recursive: true, force: true });
 } finally {
   await app.close();
 }
+
+// The command line alone, once the app has closed: while it is open its home page moves (a
+// third of a core here), which slowed these references by 10-25% and flattered the ratios.
+figures.extract = timedCli(["extract", worldArchive, cliExtract]);
+rmSync(cliExtract, { recursive: true, force: true });
+figures.pack = timedCli(["pack", packedCopy, cliPackage]);
+rmSync(cliPackage, { force: true });
+rmSync(packedCopy, { recursive: true, force: true });
+figures.copy = timedCli(["copy", worldFolder, cliCopy]);
+rmSync(cliCopy, { recursive: true, force: true });
 
 // ----- the table ------------------------------------------------------------------------------
 

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "io/local_time_zone.h"
 
 int main(int argc, char** argv) {
+  // Before any thread: libarchive's time conversions read the zone once instead of per entry.
+  stowmark::io::name_local_time_zone();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = stowmark::archive::run_archive_cli(args);
   if (status >= 0) return status;

@@ -12,6 +12,7 @@
 #include "cli.h"
 #include "crash/crash_capture.h"
 #include "crash/reporting.h"
+#include "io/local_time_zone.h"
 #include "log/host_log.h"
 #include "runtime/worker_pool.h"
 #include "shell/app_shell.h"
@@ -41,8 +42,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto status = stowmark::run_cli(args)) return *status;
 
-  // Before any thread starts: the renderer is chosen through the environment.
+  // Before any thread starts: the renderer is chosen through the environment, and the local
+  // time zone is named so that time conversions stop re-reading it (io/local_time_zone.h).
   stowmark::shell::choose_renderer();
+  stowmark::io::name_local_time_zone();
 
   // 1. The runtime for background host work (the session task).
   stowmark::runtime::WorkerPool runtime(2);
