@@ -8,6 +8,13 @@
 // on the archive, taking entries in archive order. Of several entries that land on the same
 // file, only the last is written: the result a sequential extraction would leave.
 //
+// A ZIP archive is listed first (entries.h), which pairs each entry with its directory record.
+// A paired stored or DEFLATE entry of at most kRawLimit bytes is then read straight from where
+// its data lies and inflated whole by libdeflate, checked against the directory's size and
+// CRC-32; this takes about half the time of libarchive's streaming inflate, and no writer walks
+// the headers. Every other entry (other methods, encryption, larger entries, archives whose
+// pairing failed, RAR and 7z) is streamed through libarchive as before.
+//
 // With `keep_unchanged`, a file that already holds an entry's size and CRC-32 (the ZIP
 // directory's own check of an entry's content) is read to compare, not written: reading and
 // checksumming a file costs a fraction of inflating and writing it. The CRC-32s come from a
@@ -27,6 +34,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,6 +61,107 @@ struct Planned {
   bool size_known = false;  // false: the directory gave no size, so none is enforced
   bool parent_ok = true;
   std::optional<uint32_t> crc;  // as declared in the ZIP directory, for keep_unchanged
+  // The entry's directory record and where its data starts, when it is read whole (raw_entry).
+  const RawZipRecord* raw = nullptr;
+  uint64_t data_offset = 0;
+};
+
+// The largest entry read and inflated whole; larger ones are streamed, so that a writer never
+// holds more than about twice this.
+constexpr uint64_t kRawLimit = uint64_t{16} << 20;
+
+// The record of a listed entry that can be read whole: stored or DEFLATE, not encrypted, within
+// kRawLimit, and declaring the size the plan enforces.
+const RawZipRecord* raw_entry(const ArchiveEntry& entry) {
+  if (!entry.raw || entry.raw->encrypted() || entry.folder || entry.symlink) return nullptr;
+  const RawZipRecord& raw = *entry.raw;
+  if (raw.method != 0 && raw.method != 8) return nullptr;
+  if (raw.size > kRawLimit || raw.compressed_size > kRawLimit) return nullptr;
+  if (entry.size < 0 || static_cast<uint64_t>(entry.size) != raw.size) return nullptr;
+  return &raw;
+}
+
+// One writer's means of reading entries whole: the archive's descriptor, a decompressor and
+// buffers reused from entry to entry.
+class WholeEntryReader {
+ public:
+  explicit WholeEntryReader(const fs::path& archive)
+      : fd_(::open(archive.c_str(), O_RDONLY | O_CLOEXEC)),
+        decompressor_(libdeflate_alloc_decompressor()) {
+    struct stat st {};
+    if (fd_.valid() && ::fstat(fd_.get(), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
+  }
+  ~WholeEntryReader() { libdeflate_free_decompressor(decompressor_); }
+  WholeEntryReader(const WholeEntryReader&) = delete;
+  WholeEntryReader& operator=(const WholeEntryReader&) = delete;
+
+  // The entry's uncompressed bytes, checked against its record's size and CRC-32; on failure,
+  // nothing and `reason` says why ("more data than the archive declares" when it inflates past
+  // its declared size, as the streaming path says).
+  std::optional<std::span<const uint8_t>> read(const RawZipRecord& raw, uint64_t data_offset,
+                                               std::string& reason) {
+    if (!fd_.valid() || decompressor_ == nullptr) {
+      reason = "the archive cannot be read again";
+      return std::nullopt;
+    }
+    if (raw.compressed_size > size_ || data_offset > size_ - raw.compressed_size) {
+      reason = "its data lies past the end of the archive";
+      return std::nullopt;
+    }
+    packed_.resize(static_cast<size_t>(raw.compressed_size));
+    size_t got = 0;
+    while (got < packed_.size()) {
+      const ssize_t n = ::pread(fd_.get(), packed_.data() + got, packed_.size() - got,
+                                static_cast<off_t>(data_offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        reason = n < 0 ? std::strerror(errno) : "the archive ended early";
+        return std::nullopt;
+      }
+      got += static_cast<size_t>(n);
+    }
+    std::span<const uint8_t> bytes;
+    if (raw.method == 0) {
+      if (raw.compressed_size != raw.size) {
+        reason = raw.compressed_size > raw.size ? "more data than the archive declares"
+                                                : "its data is shorter than the archive declares";
+        return std::nullopt;
+      }
+      bytes = packed_;
+    } else {
+      // One byte of room past the declared size tells an entry that inflates further.
+      plain_.resize(static_cast<size_t>(raw.size) + 1);
+      size_t produced = 0;
+      const libdeflate_result result = libdeflate_deflate_decompress(
+          decompressor_, packed_.data(), packed_.size(), plain_.data(), plain_.size(), &produced);
+      if (result == LIBDEFLATE_INSUFFICIENT_SPACE ||
+          (result == LIBDEFLATE_SUCCESS && produced > raw.size)) {
+        reason = "more data than the archive declares";
+        return std::nullopt;
+      }
+      if (result != LIBDEFLATE_SUCCESS) {
+        reason = "its data cannot be inflated";
+        return std::nullopt;
+      }
+      if (produced != raw.size) {
+        reason = "its data is shorter than the archive declares";
+        return std::nullopt;
+      }
+      bytes = std::span<const uint8_t>(plain_.data(), produced);
+    }
+    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != raw.crc32) {
+      reason = "its data fails its CRC-32 check";
+      return std::nullopt;
+    }
+    return bytes;
+  }
+
+ private:
+  io::UniqueFd fd_;
+  uint64_t size_ = 0;
+  libdeflate_decompressor* decompressor_;
+  std::vector<uint8_t> packed_;
+  std::vector<uint8_t> plain_;
 };
 
 // Large entries report progress as they go, not only once written.
@@ -178,12 +287,8 @@ class FileWriters {
  private:
   void work() {
     std::string error;
-    auto reader = ZipReader::open_file(archive_path_.string(), error);
-    if (!reader) {
-      print_err("Error opening archive " + archive_path_.string() + ": " + error);
-      failed_ = true;
-      return;
-    }
+    std::unique_ptr<ZipReader> reader;  // opened for the first entry that is streamed
+    std::optional<WholeEntryReader> whole;
     ZipEntryInfo info;
     bool positioned = false;
     std::vector<uint8_t> buffer;  // for comparing files already in place
@@ -191,6 +296,24 @@ class FileWriters {
       const size_t k = next_.fetch_add(1);
       if (k >= files_.size()) return;
       const Planned& file = *files_[k];
+      if (file.crc && file.size_known &&
+          holds_already(file.out.string(), file.size, *file.crc, buffer)) {
+        report_progress(file.size);
+        continue;
+      }
+      if (file.raw) {
+        if (!whole) whole.emplace(archive_path_);
+        if (!extract_whole(*whole, file, created_[k])) failed_ = true;
+        continue;
+      }
+      if (!reader) {
+        reader = ZipReader::open_file(archive_path_.string(), error);
+        if (!reader) {
+          print_err("Error opening archive " + archive_path_.string() + ": " + error);
+          failed_ = true;
+          return;
+        }
+      }
       // Claims come in archive order, so this reader only ever moves forward.
       while (!positioned || info.index < file.index) {
         const ZipReader::Next step = reader->next(info);
@@ -202,13 +325,47 @@ class FileWriters {
         }
         positioned = true;
       }
-      if (file.crc && file.size_known &&
-          holds_already(file.out.string(), file.size, *file.crc, buffer)) {
-        report_progress(file.size);
-        continue;
-      }
       if (!extract_file(*reader, file, created_[k])) failed_ = true;
     }
+  }
+
+  // Writes an entry read whole (WholeEntryReader): created first, as a streamed entry is, so
+  // that a failure leaves what the streaming path leaves.
+  bool extract_whole(WholeEntryReader& whole, const Planned& file, char& created) {
+    const int fd = open_target(file, created);
+    if (fd < 0) return false;
+    const std::string out = file.out.string();
+    // Another writer found the disk full: a file this run created is abandoned (it is removed
+    // afterwards); one it is overwriting is finished.
+    if (created && out_of_space_.load()) {
+      ::close(fd);
+      return false;
+    }
+    std::string reason;
+    const auto bytes = whole.read(*file.raw, file.data_offset, reason);
+    int write_errno = 0;
+    if (bytes && !write_all(fd, bytes->data(), bytes->size())) write_errno = errno;
+    if (::close(fd) != 0 && bytes && write_errno == 0) write_errno = errno;
+    if (!bytes || write_errno != 0) {
+      if (is_out_of_space(write_errno)) out_of_space_ = true;
+      print_err("Error copying file " + out + ": " +
+                (write_errno != 0 ? std::strerror(write_errno) : reason));
+      return false;
+    }
+    report_progress(file.size);
+    return true;
+  }
+
+  // The file an entry lands on, opened for writing (create), or -1 with the failure reported
+  // (or reported already, when its parent could not be made).
+  int open_target(const Planned& file, char& created) {
+    if (!file.parent_ok) return -1;
+    const int fd = create(file.out.string(), created);
+    if (fd < 0) {
+      if (is_out_of_space(errno)) out_of_space_ = true;
+      print_err("Error creating file " + file.out.string() + ": " + std::strerror(errno));
+    }
+    return fd;
   }
 
   // Creates the file, noting whether it is new (an existing one is overwritten, never
@@ -224,14 +381,9 @@ class FileWriters {
   }
 
   bool extract_file(ZipReader& reader, const Planned& file, char& created) {
-    if (!file.parent_ok) return false;  // reported when the parent could not be made
+    const int fd = open_target(file, created);
+    if (fd < 0) return false;
     const std::string out = file.out.string();
-    const int fd = create(out, created);
-    if (fd < 0) {
-      if (is_out_of_space(errno)) out_of_space_ = true;
-      print_err("Error creating file " + out + ": " + std::strerror(errno));
-      return false;
-    }
     int write_errno = 0;
     bool overran = false, stopped = false;
     std::string error;
@@ -324,20 +476,31 @@ EntryPlan plan_entry(const std::string& entry_name, const ExtractOptions& option
 bool extract_archive(const fs::path& file_path, const fs::path& target,
                      const ExtractOptions& options, const ExtractSettings& settings) {
   const std::string archive_name = file_path.string();
-  // A listing stands for a walk of the headers (ZIP, every header read). keep_unchanged needs
-  // the CRC-32s that only a listing's pairing gives, so without the caller's it lists the archive.
+  // A listing stands for a walk of the headers (ZIP, every header read), and its pairing gives
+  // the CRC-32s keep_unchanged needs and the records that let entries be read whole. Without
+  // the caller's, a ZIP is listed here.
   std::shared_ptr<const ArchiveListing> listed = settings.listing;
-  if (!listed && options.keep_unchanged) {
-    if (auto own = list_archive(file_path); own.ok()) {
-      listed = std::make_shared<const ArchiveListing>(std::move(own).value());
+  std::unique_ptr<ZipReader> reader;
+  if (!listed) {
+    std::string error;
+    reader = ZipReader::open_file(archive_name, error);
+    if (!reader) {
+      print_err("Error opening archive " + archive_name + ": " + error);
+      return false;
+    }
+    if (reader->format() == ZipReader::Format::kZip) {
+      if (auto own = list_archive(file_path); own.ok()) {
+        listed = std::make_shared<const ArchiveListing>(std::move(own).value());
+      }
     }
   }
   const ArchiveListing* listing = listed.get();
   if (listing && (listing->format != ZipReader::Format::kZip || listing->unreadable != 0)) {
     listing = nullptr;
   }
-  std::unique_ptr<ZipReader> reader;
-  if (!listing) {
+  if (listing) {
+    reader.reset();
+  } else if (!reader) {
     std::string error;
     reader = ZipReader::open_file(archive_name, error);
     if (!reader) {
@@ -353,7 +516,7 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   // One entry's header, in the reader's order: planned, or reported and left out. `crc` is the
   // directory's, kept for keep_unchanged.
   auto consider = [&](size_t index, const std::string& name, bool folder, bool symlink,
-                      int64_t size, std::optional<uint32_t> crc) {
+                      int64_t size, std::optional<uint32_t> crc, const ArchiveEntry* listed_entry) {
     const EntryPlan entry = plan_entry(name, options);
     if (entry.fate == EntryPlan::Fate::kLitter) return;
     if (entry.fate == EntryPlan::Fate::kUnsafe) {
@@ -376,6 +539,9 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     planned.size = size > 0 ? static_cast<uint64_t>(size) : 0;
     planned.size_known = size >= 0;
     if (options.keep_unchanged && !folder) planned.crc = crc;
+    if (listed_entry != nullptr && (planned.raw = raw_entry(*listed_entry)) != nullptr) {
+      planned.data_offset = listed_entry->data_offset;
+    }
     plan.push_back(std::move(planned));
   };
 
@@ -390,7 +556,8 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
       std::optional<uint32_t> crc;
       // An encrypted entry cannot be extracted at all: no file in place stands for it.
       if (entry->raw && !entry->raw->encrypted()) crc = entry->raw->crc32;
-      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size, crc);
+      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size, crc,
+               entry);
     }
   } else {
     ZipEntryInfo info;
@@ -407,7 +574,7 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
         ok = false;
         continue;
       }
-      consider(info.index, info.name, info.folder, info.symlink, info.size, std::nullopt);
+      consider(info.index, info.name, info.folder, info.symlink, info.size, std::nullopt, nullptr);
     }
   }
   reader.reset();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "archive/archive.h"
@@ -320,6 +321,72 @@ TEST_F(ExtractTest, ManyEntriesOnSeveralThreadsMatchOneThread) {
   EXPECT_EQ(snapshot(dir_ / "one").size(), 313u);
   EXPECT_EQ(last_done, last_total);
   EXPECT_GT(last_total, 0u);
+}
+
+// Stored and DEFLATE entries up to 16 MiB are read whole and inflated at once; larger ones and
+// other methods are streamed. Interleaved, on one thread or several, they all arrive intact.
+TEST_F(ExtractTest, EntriesReadWholeAndStreamedInterleave) {
+  std::string large;
+  for (int i = 0; large.size() < (size_t{17} << 20); ++i) large += std::to_string(i * 7919) + ",";
+  make({{"small-before.txt", "before"},
+        {"large.bin", large},
+        {"bzip2.txt", "streamed", archive_test::kBzip2},
+        {"stored-large.bin", large, archive_test::kStored},
+        {"small-after.txt", "after", archive_test::kStored}});
+  const Snapshot expected{{"small-before.txt", "before"},
+                          {"large.bin", large},
+                          {"bzip2.txt", "streamed"},
+                          {"stored-large.bin", large},
+                          {"small-after.txt", "after"}};
+  for (const size_t threads : {1u, 3u}) {
+    archive::ExtractSettings settings;
+    settings.threads = threads;
+    fs::remove_all(target());
+    ASSERT_TRUE(archive::extract_archive(archive(), target(), {}, settings)) << threads;
+    EXPECT_EQ(snapshot(target()), expected) << threads;
+  }
+}
+
+// A damaged entry fails with its own line and leaves its siblings extracted, whether it is
+// read whole (small) or streamed (over 16 MiB).
+TEST_F(ExtractTest, DamagedEntriesFailAloneReadWholeOrStreamed) {
+  std::string small, large;
+  for (int i = 0; small.size() < 10000; ++i) small += std::to_string(i * 7919 % 10007) + ";";
+  for (int i = 0; large.size() < (size_t{17} << 20); ++i) large += std::to_string(i) + ";";
+  for (const std::string* data : std::initializer_list<const std::string*>{&small, &large}) {
+    const std::string compressed = archive_test::compress_for_zip(archive_test::kDeflate, *data);
+    struct Damage {
+      const char* what;
+      std::function<void(RawEntry&)> to_entry;
+      std::function<void(std::string&)> to_archive;
+    };
+    const Damage damages[] = {
+        {"a wrong CRC-32", [](RawEntry& e) { e.crc_override = 0x12345678; }, nullptr},
+        {"a broken DEFLATE stream", nullptr,
+         [&](std::string& zip) {
+           const size_t at = zip.find(compressed);
+           ASSERT_NE(at, std::string::npos);
+           for (size_t i = 0; i < 16; ++i) zip[at + compressed.size() / 2 + i] ^= 0x5a;
+         }},
+    };
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(damage.what) + (data == &small ? ", small" : ", large"));
+      RawEntry bad{"bad.bin", *data};
+      if (damage.to_entry) damage.to_entry(bad);
+      std::string zip = build_zip({{"first.txt", "first"}, bad, {"last.txt", "last"}});
+      if (damage.to_archive) damage.to_archive(zip);
+      write_file(archive(), zip);
+      fs::remove_all(target());
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(extract());
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find("Error copying file " + (target() / "bad.bin").string()),
+                std::string::npos)
+          << err;
+      EXPECT_EQ(read_file(target() / "first.txt"), "first");
+      EXPECT_EQ(read_file(target() / "last.txt"), "last");
+    }
+  }
 }
 
 // Packaging extracts a kept pack archive over the files its last run left: with keep_unchanged a
