@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { error, info } from "../services/logger";
-import { parseLangFile, readTextFiles } from "./langFiles";
+import { parseLangFile, readTextFiles, type LangFileContent } from "./langFiles";
 import { MemorySource } from "./memorySource";
 
 vi.mock("../services/logger");
@@ -31,8 +31,39 @@ describe("parseLangFile", () => {
       { translations: [{ key: "skinpack.Wizards", value: "Wizards" }] },
     ],
     ["the last name wins", "pack.name=A\npack.name=B", {}, { packName: "B", translations: [] }],
+    [
+      "lines without '=' between and after translations, and an '=' opening a line",
+      "a\nb\nc=d\nno\nno\n=x\ne = f \n\nlast",
+      {},
+      { translations: [{ key: "c", value: "d" }, { key: "e", value: "f" }] },
+    ],
+    ["an empty file", "", {}, { translations: [] }],
+    ["the last line without a newline", "k=v\nz=w", {}, { translations: [{ key: "k", value: "v" }, { key: "z", value: "w" }] }],
   ])("%s", (_, text, options, expected) => {
     expect(parseLangFile(text, options)).toEqual(expected);
+  });
+
+  it("reads any text as splitting it into lines would", () => {
+    const bySplitting = (text: string) => {
+      const content: LangFileContent = { translations: [] };
+      for (const line of text.split("\n")) {
+        const equals = line.indexOf("=");
+        if (equals < 0) continue;
+        const key = line.slice(0, equals).trim();
+        const value = line.slice(equals + 1).trim();
+        if (key === "pack.name") content.packName = value;
+        else if (key === "pack.description") content.packDescription = value;
+        else if (key && value) content.translations.push({ key, value });
+      }
+      return content;
+    };
+    const pieces = ["a", "b", "=", "==", "\n", "\r\n", " ", "pack.name", "pack.description"];
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    for (let run = 0; run < 500; run++) {
+      const text = Array.from({ length: next() % 24 }, () => pieces[next() % pieces.length]).join("");
+      expect(parseLangFile(text), JSON.stringify(text)).toEqual(bySplitting(text));
+    }
   });
 });
 

@@ -23,21 +23,34 @@ export interface LangParseOptions {
 /**
  * The content of one ".lang" file. Each line is split at its first "=" and both sides trimmed;
  * lines without "=" are ignored, and so are translations with an empty key or value.
+ *
+ * The lines are walked by position rather than split into an array: a world's packs hold
+ * thousands of these files, and splitting them was the largest single cost of reading them in
+ * the web view's engine. The next "=" is looked up once and kept until a line passes it, so
+ * the walk stays linear however many lines lack one.
  */
 export function parseLangFile(text: string, options: LangParseOptions = {}): LangFileContent {
   const content: LangFileContent = { translations: [] };
-  for (const line of text.split("\n")) {
-    const equals = line.indexOf("=");
-    if (equals < 0) continue;
-    const key = line.slice(0, equals).trim();
-    const value = line.slice(equals + 1).trim();
-    if (key === "pack.name" || (options.skinPack && key.startsWith("skinpack."))) {
-      content.packName = value;
-    } else if (key === "pack.description") {
-      content.packDescription = value;
-    } else if (key && value) {
-      content.translations.push({ key, value });
+  let equals = text.indexOf("=");
+  let start = 0;
+  while (equals >= 0) {
+    const newline = text.indexOf("\n", start);
+    const end = newline < 0 ? text.length : newline;
+    if (equals < start) equals = text.indexOf("=", start);
+    if (equals < 0) break;
+    if (equals < end) {
+      const key = text.slice(start, equals).trim();
+      const value = text.slice(equals + 1, end).trim();
+      if (key === "pack.name" || (options.skinPack && key.startsWith("skinpack."))) {
+        content.packName = value;
+      } else if (key === "pack.description") {
+        content.packDescription = value;
+      } else if (key && value) {
+        content.translations.push({ key, value });
+      }
     }
+    if (newline < 0) break;
+    start = newline + 1;
   }
   return content;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { compactJsonWithMember, toJson } from "./jsonFiles";
+import { compactJsonBytes, compactJsonWithMember, toJson } from "./jsonFiles";
 
 describe("toJson", () => {
   it("writes in-memory images as empty objects and keeps everything else", () => {
@@ -24,5 +24,43 @@ describe("compactJsonWithMember", () => {
     const { project: _stale, ...rest } = record;
     const text = new TextDecoder().decode(compactJsonWithMember(record, "project", value));
     expect(text).toBe(JSON.stringify({ ...rest, project: value }));
+  });
+});
+
+describe("compactJsonBytes", () => {
+  const text = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
+
+  it("is JSON.stringify's text for records, lists and odd members", () => {
+    const shared = { key: "a, b", value: "é \u2028 \"q\"" };
+    const bare = Object.assign(Object.create(null) as Record<string, unknown>, { a: 1, b: [shared] });
+    const cases: object[] = [
+      {},
+      { uuid: "p-1", texts: [shared, shared], arts: { file: new File(["x"], "x.png") }, blob: new Blob(["y"]) },
+      { skipped: undefined, fn: () => 1, kept: null, n: Number.NaN, nested: { deeper: { list: [undefined, 2] } } },
+      { 2: "two", b: "b", 1: "one", when: new Date(0), withToJson: { toJSON: () => "custom" } },
+      bare,
+      [shared, { a: 1 }],
+      { toJSON: () => ({ replaced: true }) },
+    ];
+    for (const value of cases) expect(text(compactJsonBytes(value))).toBe(JSON.stringify(value));
+  });
+
+  it("serialises an unchanged member once across the records that share it", () => {
+    let reads = 0;
+    const texts = {
+      get lines() {
+        reads += 1;
+        return ["x=1", "y=2"];
+      },
+    };
+    const first = { uuid: "p-1", texts, arts: { icon: "a.png" } };
+    const second = { ...first, arts: { icon: "b.png" } };
+    expect(text(compactJsonBytes(first))).toBe(JSON.stringify({ ...first, texts: { lines: ["x=1", "y=2"] } }));
+    expect(reads).toBe(1);
+    expect(text(compactJsonBytes(second))).toBe('{"uuid":"p-1","texts":{"lines":["x=1","y=2"]},"arts":{"icon":"b.png"}}');
+    expect(reads).toBe(1);
+    // Nested in a record, the member is the same text too.
+    expect(text(compactJsonBytes({ session: 1, project: second }))).toBe(`{"session":1,"project":${text(compactJsonBytes(second))}}`);
+    expect(reads).toBe(1);
   });
 });

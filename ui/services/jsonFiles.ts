@@ -28,12 +28,59 @@ const encoder = new TextEncoder();
 // project in place (each change makes a new object), so the bytes a project save made are the
 // session save's too, and a project of thousands of texts is serialised once per change.
 const compactBytes = new WeakMap<object, Uint8Array>();
+// The bytes of each object member of a record serialised by compactJsonBytes, as a view into
+// that record's bytes (so they cost no memory of their own while the record's bytes live). A
+// change makes a new project that shares its unchanged members (its texts, its analysis) with
+// the old one, and only the members that changed are serialised again.
+const memberBytes = new WeakMap<object, Uint8Array>();
 
-/** The UTF-8 bytes of `toJson(value)`, made once per object. */
+const isObject = (value: unknown): value is object => typeof value === "object" && value !== null;
+
+/** A record serialised member by member: a plain object whose serialisation is its members'. */
+function isPlainRecord(value: object): value is Record<string, unknown> {
+  const prototype: unknown = Object.getPrototypeOf(value);
+  return (prototype === Object.prototype || prototype === null) && typeof (value as { toJSON?: unknown }).toJSON !== "function";
+}
+
+/**
+ * `toJson(record)` as UTF-8, each object member's bytes taken from memberBytes when a record
+ * serialised before held the same member (or from compactBytes when it was serialised itself). The members come in the order and with the skips of
+ * JSON.stringify (own enumerable keys; undefined, function and symbol values left out), and
+ * each member is serialised on its own exactly as it is inside the whole.
+ */
+function composedRecordBytes(record: Record<string, unknown>): Uint8Array {
+  const pieces: Uint8Array[] = [];
+  const members: Array<{ value: object; piece: number }> = [];
+  for (const key of Object.keys(record)) {
+    const value = record[key];
+    if (value === undefined || typeof value === "function" || typeof value === "symbol") continue;
+    pieces.push(encoder.encode(`${pieces.length === 0 ? "{" : ","}${JSON.stringify(key)}:`));
+    if (isObject(value)) members.push({ value, piece: pieces.length });
+    pieces.push(
+      (isObject(value) ? (memberBytes.get(value) ?? compactBytes.get(value)) : undefined) ??
+        encoder.encode(toJson(value)),
+    );
+  }
+  pieces.push(encoder.encode(pieces.length === 0 ? "{}" : "}"));
+  const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+  const offsets: number[] = [];
+  let offset = 0;
+  for (const piece of pieces) {
+    offsets.push(offset);
+    bytes.set(piece, offset);
+    offset += piece.length;
+  }
+  for (const { value, piece } of members) {
+    memberBytes.set(value, bytes.subarray(offsets[piece], offsets[piece] + pieces[piece].length));
+  }
+  return bytes;
+}
+
+/** The UTF-8 bytes of `toJson(value)`, made once per object (a plain record from its members). */
 export function compactJsonBytes(value: object): Uint8Array {
   let bytes = compactBytes.get(value);
   if (!bytes) {
-    bytes = encoder.encode(toJson(value));
+    bytes = isPlainRecord(value) ? composedRecordBytes(value) : encoder.encode(toJson(value));
     compactBytes.set(value, bytes);
   }
   return bytes;
