@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -51,30 +52,51 @@ void finish_request(WebKitURISchemeRequest* request, int status, const char* rea
   g_object_unref(stream);
 }
 
-void finish_ipc(WebKitURISchemeRequest* request, const IpcResponse& reply) {
-  GBytes* bytes = nullptr;
-  std::string type;
+// An answer as it goes to the page: status, content type and body.
+struct WireReply {
   int status = 200;
+  std::string type;
+  GBytes* bytes = nullptr;  // owned
+
+  WireReply() = default;
+  WireReply(WireReply&& other) noexcept
+      : status(other.status),
+        type(std::move(other.type)),
+        bytes(std::exchange(other.bytes, nullptr)) {}
+  WireReply& operator=(WireReply&&) = delete;
+  ~WireReply() {
+    if (bytes != nullptr) g_bytes_unref(bytes);
+  }
+};
+
+// Lays the answer out; safe on any thread. The router's answers are laid out on the worker
+// that made them, so that writing out a large JSON answer (a world's file listing is 2 MB)
+// never holds up the main loop, which draws the window and carries every other call.
+WireReply to_wire(const IpcResponse& reply) {
+  WireReply wire;
   switch (reply.kind) {
     case IpcResponse::Kind::Json: {
       std::string text = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      bytes = g_bytes_new(text.data(), text.size());
-      type = "application/json";
+      wire.bytes = g_bytes_new(text.data(), text.size());
+      wire.type = "application/json";
       break;
     }
     case IpcResponse::Kind::Bytes:
-      bytes = g_bytes_new(reply.bytes.data(), reply.bytes.size());
-      type = "application/octet-stream";
+      wire.bytes = g_bytes_new(reply.bytes.data(), reply.bytes.size());
+      wire.type = "application/octet-stream";
       break;
     case IpcResponse::Kind::Error:
-      bytes = g_bytes_new(reply.error.data(), reply.error.size());
-      type = "text/plain; charset=utf-8";
-      status = 400;
+      wire.bytes = g_bytes_new(reply.error.data(), reply.error.size());
+      wire.type = "text/plain; charset=utf-8";
+      wire.status = 400;
       break;
   }
-  finish_request(request, status, status == 200 ? "OK" : "Rejected", type, bytes,
-                 response_headers());
-  g_bytes_unref(bytes);
+  return wire;
+}
+
+void finish_wire(WebKitURISchemeRequest* request, const WireReply& wire) {
+  finish_request(request, wire.status, wire.status == 200 ? "OK" : "Rejected", wire.type,
+                 wire.bytes, response_headers());
 }
 
 void refuse_ipc(WebKitURISchemeRequest* request, int status, const std::string& message) {
@@ -104,8 +126,8 @@ struct PendingIpc {
   }
 };
 
-void answer_and_release(WebKitURISchemeRequest* request, const IpcResponse& reply) {
-  finish_ipc(request, reply);
+void answer_and_release(WebKitURISchemeRequest* request, const WireReply& wire) {
+  finish_wire(request, wire);
   g_object_unref(request);
 }
 
@@ -120,8 +142,8 @@ void dispatch_ipc(std::unique_ptr<PendingIpc> pending) {
                                     : std::string(pending->body.begin(), pending->body.end());
   ipc.args = nlohmann::json::parse(json_text.empty() ? "{}" : json_text, nullptr, false);
   if (ipc.args.is_discarded() || !ipc.args.is_object()) {
-    answer_and_release(request,
-                       IpcResponse::fail("invalid invoke payload: expected a JSON object"));
+    answer_and_release(
+        request, to_wire(IpcResponse::fail("invalid invoke payload: expected a JSON object")));
     return;
   }
   if (pending->binary) {
@@ -129,7 +151,8 @@ void dispatch_ipc(std::unique_ptr<PendingIpc> pending) {
     ipc.has_body = true;
   }
   pending->router->dispatch(std::move(ipc), [request](IpcResponse reply) {
-    run_on_main([request, reply = std::move(reply)] { answer_and_release(request, reply); });
+    auto wire = std::make_shared<WireReply>(to_wire(reply));
+    run_on_main([request, wire] { answer_and_release(request, *wire); });
   });
 }
 
@@ -145,7 +168,7 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     const std::string why = error ? error->message : "unknown error";
     g_clear_error(&error);
     answer_and_release(pending->request,
-                       IpcResponse::fail("could not read the invoke body: " + why));
+                       to_wire(IpcResponse::fail("could not read the invoke body: " + why)));
     return;
   }
   gsize size = 0;

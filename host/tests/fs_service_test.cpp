@@ -307,8 +307,15 @@ TEST_F(FsServiceTest, ListingsAndStat) {
   std::vector<std::string> paths;
   for (const auto& entry : tree.value) paths.push_back(entry["path"]);
   EXPECT_EQ(paths, (std::vector<std::string>{"a", "a/deep", "a/deep/x.png", "b.txt", "link"}));
-  EXPECT_EQ(tree.value[2]["size"], 5);
-  EXPECT_EQ(tree.value[2]["name"], "x.png");
+  EXPECT_EQ(tree.value[0], json::parse(R"({"name":"a","isDirectory":true,"isFile":false,
+    "isSymlink":false,"path":"a","size":0})"));
+  EXPECT_EQ(tree.value[2], json::parse(R"({"name":"x.png","isDirectory":false,"isFile":true,
+    "isSymlink":false,"path":"a/deep/x.png","size":5})"));
+  EXPECT_EQ(tree.value[4], json::parse(R"({"name":"link","isDirectory":false,"isFile":false,
+    "isSymlink":true,"path":"link","size":0})"));
+  EXPECT_EQ(call("read_dir_recursive", {{"path", (data_ / "tree" / "b.txt").string()}}).kind,
+            IpcResponse::Kind::Error)
+      << "a file is no folder to list";
 
   const auto info = call("stat", {{"path", (data_ / "tree" / "b.txt").string()}});
   EXPECT_EQ(info.value["size"], 2);

@@ -1,5 +1,6 @@
 #include "shell/services/fs_service.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,22 +97,47 @@ json dir_entry(const std::string& name, fs::file_type type) {
 
 struct NamedEntry {
   std::string name;
-  fs::path path;
   fs::file_type type;
 };
 
-// Entries of one folder, sorted by name so listings do not depend on the file system's order.
-std::optional<std::vector<NamedEntry>> list_folder(const fs::path& dir, std::string& error) {
-  std::error_code ec;
-  std::vector<NamedEntry> entries;
-  fs::directory_iterator it(dir, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code type_ec;
-    const auto type = it->symlink_status(type_ec).type();
-    entries.push_back({it->path().filename().string(), it->path(), type});
+// The entries of the folder open at `dir_fd`, sorted by name so listings do not depend on the
+// file system's order: names and types from the directory stream, with a stat only where the
+// file system gives no type.
+std::optional<std::vector<NamedEntry>> read_folder_at(int dir_fd, const fs::path& dir,
+                                                      std::string& error) {
+  const int own = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  DIR* stream = own < 0 ? nullptr : ::fdopendir(own);
+  if (stream == nullptr) {
+    error = "failed to read directory " + dir.string() + ": " + errno_text(errno);
+    if (own >= 0) ::close(own);
+    return std::nullopt;
   }
-  if (ec) {
-    error = "failed to read directory " + dir.string() + ": " + ec.message();
+  std::vector<NamedEntry> entries;
+  errno = 0;
+  while (const dirent* item = ::readdir(stream)) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    fs::file_type type = fs::file_type::unknown;
+    unsigned char kind = item->d_type;
+    if (kind == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dir_fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        kind = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISREG(st.st_mode) ? DT_REG
+               : S_ISLNK(st.st_mode) ? DT_LNK
+                                     : DT_UNKNOWN;
+      }
+    }
+    if (kind == DT_DIR) type = fs::file_type::directory;
+    if (kind == DT_REG) type = fs::file_type::regular;
+    if (kind == DT_LNK) type = fs::file_type::symlink;
+    entries.push_back({std::string(name), type});
+    errno = 0;
+  }
+  const int read_errno = errno;
+  ::closedir(stream);
+  if (read_errno != 0) {
+    error = "failed to read directory " + dir.string() + ": " + errno_text(read_errno);
     return std::nullopt;
   }
   std::sort(entries.begin(), entries.end(),
@@ -119,21 +145,37 @@ std::optional<std::vector<NamedEntry>> list_folder(const fs::path& dir, std::str
   return entries;
 }
 
-// Depth first, a folder before its content; symlinked folders are listed, never entered.
-bool list_tree(const fs::path& dir, const std::string& prefix, json& out, std::string& error) {
-  const auto entries = list_folder(dir, error);
+// The folder at `dir` opened for listing, or -1 with `error` set.
+int open_folder(const fs::path& dir, std::string& error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) error = "failed to read directory " + dir.string() + ": " + errno_text(errno);
+  return fd;
+}
+
+// Depth first, a folder before its content; symlinked folders are listed, never entered. Each
+// folder is opened, and each size asked, relative to its parent's descriptor: a world holds
+// thousands of files, and walking every path from the root again cost most of the listing.
+bool list_tree(int dir_fd, const fs::path& dir, const std::string& prefix, json& out,
+               std::string& error) {
+  const auto entries = read_folder_at(dir_fd, dir, error);
   if (!entries) return false;
   for (const auto& entry : *entries) {
     const std::string relative = prefix.empty() ? entry.name : prefix + "/" + entry.name;
     json item = dir_entry(entry.name, entry.type);
-    std::error_code ec;
-    const auto size = entry.type == fs::file_type::regular ? fs::file_size(entry.path, ec) : 0;
+    struct stat st {};
+    const bool sized = entry.type == fs::file_type::regular &&
+                       ::fstatat(dir_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     item["path"] = relative;
-    item["size"] = ec ? 0 : size;
+    item["size"] = sized ? static_cast<uint64_t>(st.st_size) : 0;
     out.push_back(std::move(item));
-    if (entry.type == fs::file_type::directory && !list_tree(entry.path, relative, out, error)) {
+    if (entry.type != fs::file_type::directory) continue;
+    UniqueFd child(
+        ::openat(dir_fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (child.get() < 0) {
+      error = "failed to read directory " + (dir / entry.name).string() + ": " + errno_text(errno);
       return false;
     }
+    if (!list_tree(child.get(), dir / entry.name, relative, out, error)) return false;
   }
   return true;
 }
@@ -547,7 +589,9 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error());
     std::string error;
-    const auto entries = list_folder(c.value(), error);
+    UniqueFd folder(open_folder(c.value(), error));
+    const auto entries =
+        folder.get() < 0 ? std::nullopt : read_folder_at(folder.get(), c.value(), error);
     if (!entries) return IpcResponse::fail(error);
     json out = json::array();
     for (const auto& entry : *entries) out.push_back(dir_entry(entry.name, entry.type));
@@ -559,7 +603,10 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     if (!c.ok()) return IpcResponse::fail(c.error());
     json out = json::array();
     std::string error;
-    if (!list_tree(c.value(), "", out, error)) return IpcResponse::fail(error);
+    UniqueFd root(open_folder(c.value(), error));
+    if (root.get() < 0 || !list_tree(root.get(), c.value(), "", out, error)) {
+      return IpcResponse::fail(error);
+    }
     return IpcResponse::json(std::move(out));
   });
 
