@@ -1,8 +1,8 @@
 #include "archive/entries.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -259,51 +259,87 @@ std::optional<Result<std::vector<uint8_t>>> read_raw(const fs::path& path,
                                                      const ArchiveEntry& entry,
                                                      const std::string& entry_text) {
   using Bytes = Result<std::vector<uint8_t>>;
-  if (!entry.raw || entry.raw->encrypted()) return std::nullopt;
-  const RawZipRecord& raw = *entry.raw;
-  if (raw.method != 0 && raw.method != 8) return std::nullopt;
-  io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-    return Bytes::fail(cannot_read(path, std::strerror(errno)));
-  }
-  FdByteSource source(fd.get(), static_cast<uint64_t>(st.st_size));
-  if (raw.compressed_size > source.size() ||
-      entry.data_offset > source.size() - raw.compressed_size) {
-    return Bytes::fail(cannot_read(path, entry_text + " lies past the end of the file"));
-  }
-  std::vector<uint8_t> packed(static_cast<size_t>(raw.compressed_size));
-  if (!packed.empty() && !source.read_at(entry.data_offset, packed.data(), packed.size())) {
-    return Bytes::fail(cannot_read(path, std::strerror(errno)));
-  }
-  std::vector<uint8_t> bytes;
-  if (raw.method == 0) {
-    bytes = std::move(packed);
-  } else {
-    bytes.resize(static_cast<size_t>(raw.size));
-    z_stream stream{};
-    if (::inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-      return Bytes::fail("Cannot inflate " + entry_text);
-    stream.next_in = packed.data();
-    stream.avail_in = static_cast<uInt>(packed.size());
-    stream.next_out = bytes.data();
-    stream.avail_out = static_cast<uInt>(bytes.size());
-    const int status = ::inflate(&stream, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && stream.total_out == raw.size;
-    ::inflateEnd(&stream);
-    if (!whole) {
-      return Bytes::fail("Cannot read " + entry_text + " of " + path.string() +
-                         ": its data does not inflate to its declared size");
-    }
-  }
-  if (bytes.size() != raw.size ||
-      ::crc32_z(::crc32(0, nullptr, 0), bytes.data(), bytes.size()) != raw.crc32) {
-    return Bytes::fail("Cannot read " + entry_text + " of " + path.string() + ": CRC check failed");
-  }
-  return Bytes::success(std::move(bytes));
+  if (!WholeEntryReader::can_read(entry, UINT64_MAX)) return std::nullopt;
+  WholeEntryReader reader(path);
+  std::string reason;
+  const auto bytes = reader.read(*entry.raw, entry.data_offset, reason);
+  if (!bytes)
+    return Bytes::fail("Cannot read " + entry_text + " of " + path.string() + ": " + reason);
+  return Bytes::success(std::vector<uint8_t>(bytes->begin(), bytes->end()));
 }
 
 }  // namespace
+
+WholeEntryReader::WholeEntryReader(const fs::path& archive)
+    : fd_(::open(archive.c_str(), O_RDONLY | O_CLOEXEC)),
+      decompressor_(libdeflate_alloc_decompressor()) {
+  struct stat st {};
+  if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
+}
+
+WholeEntryReader::~WholeEntryReader() {
+  if (fd_ >= 0) ::close(fd_);
+  libdeflate_free_decompressor(decompressor_);
+}
+
+bool WholeEntryReader::can_read(const ArchiveEntry& entry, uint64_t limit) {
+  if (!entry.raw || entry.raw->encrypted()) return false;
+  const RawZipRecord& raw = *entry.raw;
+  return (raw.method == 0 || raw.method == 8) && raw.size <= limit && raw.compressed_size <= limit;
+}
+
+std::optional<std::span<const uint8_t>> WholeEntryReader::read(const RawZipRecord& raw,
+                                                               uint64_t data_offset,
+                                                               std::string& reason) {
+  if (fd_ < 0 || decompressor_ == nullptr) {
+    reason = "the archive cannot be opened again";
+    return std::nullopt;
+  }
+  if (raw.compressed_size > size_ || data_offset > size_ - raw.compressed_size) {
+    reason = "its data lies past the end of the file";
+    return std::nullopt;
+  }
+  packed_.resize(static_cast<size_t>(raw.compressed_size));
+  FdByteSource source(fd_, size_);
+  if (!packed_.empty() && !source.read_at(data_offset, packed_.data(), packed_.size())) {
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::span<const uint8_t> bytes;
+  if (raw.method == 0) {
+    if (raw.compressed_size != raw.size) {
+      reason = raw.compressed_size > raw.size ? "more data than the archive declares"
+                                              : "its data is shorter than the archive declares";
+      return std::nullopt;
+    }
+    bytes = packed_;
+  } else {
+    // One byte of room past the declared size tells an entry that inflates further.
+    plain_.resize(static_cast<size_t>(raw.size) + 1);
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress(
+        decompressor_, packed_.data(), packed_.size(), plain_.data(), plain_.size(), &produced);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE ||
+        (result == LIBDEFLATE_SUCCESS && produced > raw.size)) {
+      reason = "more data than the archive declares";
+      return std::nullopt;
+    }
+    if (result != LIBDEFLATE_SUCCESS) {
+      reason = "its data cannot be inflated";
+      return std::nullopt;
+    }
+    if (produced != raw.size) {
+      reason = "its data is shorter than the archive declares";
+      return std::nullopt;
+    }
+    bytes = std::span<const uint8_t>(plain_.data(), produced);
+  }
+  if (libdeflate_crc32(0, bytes.data(), bytes.size()) != raw.crc32) {
+    reason = "its data fails its CRC-32 check";
+    return std::nullopt;
+  }
+  return bytes;
+}
 
 Result<std::vector<uint8_t>> read_archive_entry(const fs::path& path, std::string_view name,
                                                 uint64_t limit) {

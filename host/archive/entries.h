@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "archive/raw_zip.h"
 #include "archive/zip_reader.h"
 #include "base/result.h"
+
+struct libdeflate_decompressor;
 
 namespace stowmark::archive {
 
@@ -76,6 +79,35 @@ Result<std::vector<uint8_t>> read_archive_entry(const std::filesystem::path& pat
 // record; false, with the entries untouched, otherwise.
 bool pair_with_directory(std::vector<ArchiveEntry>& entries, ByteSource& source,
                          const std::vector<RawZipRecord>& records);
+
+// Reads stored and DEFLATE entries whole from where the directory says their data lies, inflated
+// at once by libdeflate (about twice the speed of a streaming inflate) and checked against the
+// record's size and CRC-32. An entry that inflates past its declared size is refused with "more
+// data than the archive declares". One reader belongs to one thread; its buffers are reused
+// from entry to entry, so a reader holds about twice the largest entry it has read.
+class WholeEntryReader {
+ public:
+  explicit WholeEntryReader(const std::filesystem::path& archive);
+  ~WholeEntryReader();
+  WholeEntryReader(const WholeEntryReader&) = delete;
+  WholeEntryReader& operator=(const WholeEntryReader&) = delete;
+
+  // Whether `entry` can be read so: it has its directory record (a paired listing), is stored or
+  // DEFLATE, is not encrypted, and neither of its sizes exceeds `limit`.
+  static bool can_read(const ArchiveEntry& entry, uint64_t limit);
+
+  // The bytes of the entry whose record is `raw` and whose data starts at `data_offset`, valid
+  // until the next read; on failure nothing, and `reason` says why.
+  std::optional<std::span<const uint8_t>> read(const RawZipRecord& raw, uint64_t data_offset,
+                                               std::string& reason);
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  ::libdeflate_decompressor* decompressor_ = nullptr;
+  std::vector<uint8_t> packed_;
+  std::vector<uint8_t> plain_;
+};
 
 // "12 MiB" and the like, for messages.
 std::string describe_size(uint64_t bytes);

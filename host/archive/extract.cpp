@@ -70,99 +70,15 @@ struct Planned {
 // holds more than about twice this.
 constexpr uint64_t kRawLimit = uint64_t{16} << 20;
 
-// The record of a listed entry that can be read whole: stored or DEFLATE, not encrypted, within
-// kRawLimit, and declaring the size the plan enforces.
+// The record of a listed file entry that can be read whole within kRawLimit and declares the
+// size the plan enforces.
 const RawZipRecord* raw_entry(const ArchiveEntry& entry) {
-  if (!entry.raw || entry.raw->encrypted() || entry.folder || entry.symlink) return nullptr;
-  const RawZipRecord& raw = *entry.raw;
-  if (raw.method != 0 && raw.method != 8) return nullptr;
-  if (raw.size > kRawLimit || raw.compressed_size > kRawLimit) return nullptr;
-  if (entry.size < 0 || static_cast<uint64_t>(entry.size) != raw.size) return nullptr;
-  return &raw;
+  if (entry.folder || entry.symlink || !WholeEntryReader::can_read(entry, kRawLimit)) {
+    return nullptr;
+  }
+  if (entry.size < 0 || static_cast<uint64_t>(entry.size) != entry.raw->size) return nullptr;
+  return &*entry.raw;
 }
-
-// One writer's means of reading entries whole: the archive's descriptor, a decompressor and
-// buffers reused from entry to entry.
-class WholeEntryReader {
- public:
-  explicit WholeEntryReader(const fs::path& archive)
-      : fd_(::open(archive.c_str(), O_RDONLY | O_CLOEXEC)),
-        decompressor_(libdeflate_alloc_decompressor()) {
-    struct stat st {};
-    if (fd_.valid() && ::fstat(fd_.get(), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
-  }
-  ~WholeEntryReader() { libdeflate_free_decompressor(decompressor_); }
-  WholeEntryReader(const WholeEntryReader&) = delete;
-  WholeEntryReader& operator=(const WholeEntryReader&) = delete;
-
-  // The entry's uncompressed bytes, checked against its record's size and CRC-32; on failure,
-  // nothing and `reason` says why ("more data than the archive declares" when it inflates past
-  // its declared size, as the streaming path says).
-  std::optional<std::span<const uint8_t>> read(const RawZipRecord& raw, uint64_t data_offset,
-                                               std::string& reason) {
-    if (!fd_.valid() || decompressor_ == nullptr) {
-      reason = "the archive cannot be read again";
-      return std::nullopt;
-    }
-    if (raw.compressed_size > size_ || data_offset > size_ - raw.compressed_size) {
-      reason = "its data lies past the end of the archive";
-      return std::nullopt;
-    }
-    packed_.resize(static_cast<size_t>(raw.compressed_size));
-    size_t got = 0;
-    while (got < packed_.size()) {
-      const ssize_t n = ::pread(fd_.get(), packed_.data() + got, packed_.size() - got,
-                                static_cast<off_t>(data_offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        reason = n < 0 ? std::strerror(errno) : "the archive ended early";
-        return std::nullopt;
-      }
-      got += static_cast<size_t>(n);
-    }
-    std::span<const uint8_t> bytes;
-    if (raw.method == 0) {
-      if (raw.compressed_size != raw.size) {
-        reason = raw.compressed_size > raw.size ? "more data than the archive declares"
-                                                : "its data is shorter than the archive declares";
-        return std::nullopt;
-      }
-      bytes = packed_;
-    } else {
-      // One byte of room past the declared size tells an entry that inflates further.
-      plain_.resize(static_cast<size_t>(raw.size) + 1);
-      size_t produced = 0;
-      const libdeflate_result result = libdeflate_deflate_decompress(
-          decompressor_, packed_.data(), packed_.size(), plain_.data(), plain_.size(), &produced);
-      if (result == LIBDEFLATE_INSUFFICIENT_SPACE ||
-          (result == LIBDEFLATE_SUCCESS && produced > raw.size)) {
-        reason = "more data than the archive declares";
-        return std::nullopt;
-      }
-      if (result != LIBDEFLATE_SUCCESS) {
-        reason = "its data cannot be inflated";
-        return std::nullopt;
-      }
-      if (produced != raw.size) {
-        reason = "its data is shorter than the archive declares";
-        return std::nullopt;
-      }
-      bytes = std::span<const uint8_t>(plain_.data(), produced);
-    }
-    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != raw.crc32) {
-      reason = "its data fails its CRC-32 check";
-      return std::nullopt;
-    }
-    return bytes;
-  }
-
- private:
-  io::UniqueFd fd_;
-  uint64_t size_ = 0;
-  libdeflate_decompressor* decompressor_;
-  std::vector<uint8_t> packed_;
-  std::vector<uint8_t> plain_;
-};
 
 // Large entries report progress as they go, not only once written.
 constexpr uint64_t kProgressStep = uint64_t{1} << 20;
