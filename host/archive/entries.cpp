@@ -274,13 +274,14 @@ WholeEntryReader::WholeEntryReader(const fs::path& archive)
     : fd_(::open(archive.c_str(), O_RDONLY | O_CLOEXEC)),
       decompressor_(libdeflate_alloc_decompressor()) {
   struct stat st {};
-  if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
+  if (!fd_.valid()) {
+    open_errno_ = errno;
+  } else if (::fstat(fd_.get(), &st) == 0) {
+    size_ = static_cast<uint64_t>(st.st_size);
+  }
 }
 
-WholeEntryReader::~WholeEntryReader() {
-  if (fd_ >= 0) ::close(fd_);
-  libdeflate_free_decompressor(decompressor_);
-}
+WholeEntryReader::~WholeEntryReader() { libdeflate_free_decompressor(decompressor_); }
 
 bool WholeEntryReader::can_read(const ArchiveEntry& entry, uint64_t limit) {
   if (!entry.raw || entry.raw->encrypted()) return false;
@@ -291,8 +292,12 @@ bool WholeEntryReader::can_read(const ArchiveEntry& entry, uint64_t limit) {
 std::optional<std::span<const uint8_t>> WholeEntryReader::read(const RawZipRecord& raw,
                                                                uint64_t data_offset,
                                                                std::string& reason) {
-  if (fd_ < 0 || decompressor_ == nullptr) {
-    reason = "the archive cannot be opened again";
+  if (!fd_.valid()) {
+    reason = std::string("the archive cannot be opened: ") + std::strerror(open_errno_);
+    return std::nullopt;
+  }
+  if (decompressor_ == nullptr) {
+    reason = "out of memory";
     return std::nullopt;
   }
   if (raw.compressed_size > size_ || data_offset > size_ - raw.compressed_size) {
@@ -300,7 +305,7 @@ std::optional<std::span<const uint8_t>> WholeEntryReader::read(const RawZipRecor
     return std::nullopt;
   }
   packed_.resize(static_cast<size_t>(raw.compressed_size));
-  FdByteSource source(fd_, size_);
+  FdByteSource source(fd_.get(), size_);
   if (!packed_.empty() && !source.read_at(data_offset, packed_.data(), packed_.size())) {
     reason = std::strerror(errno);
     return std::nullopt;

@@ -23,6 +23,7 @@
 #include "archive/raw_zip.h"
 #include "archive/zip_reader.h"
 #include "base/result.h"
+#include "io/unique_fd.h"
 
 struct libdeflate_decompressor;
 
@@ -102,7 +103,8 @@ class WholeEntryReader {
                                                std::string& reason);
 
  private:
-  int fd_ = -1;
+  io::UniqueFd fd_;
+  int open_errno_ = 0;  // why fd_ could not be opened
   uint64_t size_ = 0;
   ::libdeflate_decompressor* decompressor_ = nullptr;
   std::vector<uint8_t> packed_;

@@ -429,10 +429,11 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   const bool sequential = !listing && reader->format() != ZipReader::Format::kZip;
   bool ok = true;
   std::vector<Planned> plan;
-  // One entry's header, in the reader's order: planned, or reported and left out. `crc` is the
-  // directory's, kept for keep_unchanged.
+  // One entry's header, in the reader's order: planned, or reported and left out. `listed` is
+  // the entry of a listing, whose directory record gives the CRC-32 keep_unchanged compares and
+  // the place of its data.
   auto consider = [&](size_t index, const std::string& name, bool folder, bool symlink,
-                      int64_t size, std::optional<uint32_t> crc, const ArchiveEntry* listed_entry) {
+                      int64_t size, const ArchiveEntry* listed) {
     const EntryPlan entry = plan_entry(name, options);
     if (entry.fate == EntryPlan::Fate::kLitter) return;
     if (entry.fate == EntryPlan::Fate::kUnsafe) {
@@ -454,9 +455,13 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     planned.folder = folder;
     planned.size = size > 0 ? static_cast<uint64_t>(size) : 0;
     planned.size_known = size >= 0;
-    if (options.keep_unchanged && !folder) planned.crc = crc;
-    if (listed_entry != nullptr && (planned.raw = raw_entry(*listed_entry)) != nullptr) {
-      planned.data_offset = listed_entry->data_offset;
+    // An encrypted entry cannot be extracted at all: no file in place stands for it.
+    if (options.keep_unchanged && !folder && listed != nullptr && listed->raw &&
+        !listed->raw->encrypted()) {
+      planned.crc = listed->raw->crc32;
+    }
+    if (listed != nullptr && (planned.raw = raw_entry(*listed)) != nullptr) {
+      planned.data_offset = listed->data_offset;
     }
     plan.push_back(std::move(planned));
   };
@@ -469,11 +474,7 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
     std::sort(entries.begin(), entries.end(),
               [](const auto* a, const auto* b) { return a->reader_index < b->reader_index; });
     for (const ArchiveEntry* entry : entries) {
-      std::optional<uint32_t> crc;
-      // An encrypted entry cannot be extracted at all: no file in place stands for it.
-      if (entry->raw && !entry->raw->encrypted()) crc = entry->raw->crc32;
-      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size, crc,
-               entry);
+      consider(entry->reader_index, entry->name, entry->folder, entry->symlink, entry->size, entry);
     }
   } else {
     ZipEntryInfo info;
@@ -490,7 +491,7 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
         ok = false;
         continue;
       }
-      consider(info.index, info.name, info.folder, info.symlink, info.size, std::nullopt, nullptr);
+      consider(info.index, info.name, info.folder, info.symlink, info.size, nullptr);
     }
   }
   reader.reset();

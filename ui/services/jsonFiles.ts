@@ -39,14 +39,16 @@ const isObject = (value: unknown): value is object => typeof value === "object" 
 /** A record serialised member by member: a plain object whose serialisation is its members'. */
 function isPlainRecord(value: object): value is Record<string, unknown> {
   const prototype: unknown = Object.getPrototypeOf(value);
-  return (prototype === Object.prototype || prototype === null) && typeof (value as { toJSON?: unknown }).toJSON !== "function";
+  if (prototype !== Object.prototype && prototype !== null) return false;
+  return typeof (value as { toJSON?: unknown }).toJSON !== "function";
 }
 
 /**
  * `toJson(record)` as UTF-8, each object member's bytes taken from memberBytes when a record
- * serialised before held the same member (or from compactBytes when it was serialised itself). The members come in the order and with the skips of
- * JSON.stringify (own enumerable keys; undefined, function and symbol values left out), and
- * each member is serialised on its own exactly as it is inside the whole.
+ * serialised before held the same member (or from compactBytes when it was serialised itself).
+ * The members come in the order and with the skips of JSON.stringify (own enumerable keys;
+ * undefined, function and symbol values left out), and each member is serialised on its own
+ * exactly as it is inside the whole.
  */
 function composedRecordBytes(record: Record<string, unknown>): Uint8Array {
   const pieces: Uint8Array[] = [];
