@@ -1,12 +1,20 @@
 // Fuzz target over our own ZIP record reader (raw_zip.h) and what is built on it: the end
 // records, the central directory and the local headers; the pairing of its records with the
-// ZipReader's entries (entries.h); and the names an entry takes in a pack archive.
+// ZipReader's entries (entries.h); reading paired entries whole (WholeEntryReader, as
+// extraction does); and the names an entry takes in a pack archive.
 //
 // Invariants: every data range a local header yields lies inside the input; paired entries
-// come in strictly increasing directory order with their data inside the input; a name taken
-// into a pack archive is safe to join below a folder and is the end of the entry's name.
+// come in strictly increasing directory order with their data inside the input; an entry read
+// whole has exactly its declared size and CRC-32, and the bytes libarchive's stream gives
+// whenever that stream reads it too; a name taken into a pack archive is safe to join below a
+// folder and is the end of the entry's name.
+#include <libdeflate.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +40,53 @@ void check_pack_name(const std::string& name, const char* pack_path) {
   require(taken->find('\\') == std::string::npos);
   require(taken->find("db/") == std::string::npos);
   require(name.ends_with(*taken));
+}
+
+// Reads every paired entry whole and compares it with libarchive's stream of the same entry.
+void check_whole_reads(const uint8_t* data, size_t size,
+                       const std::vector<zip::ArchiveEntry>& entries) {
+  const int fd = ::memfd_create("fuzz-zip", MFD_CLOEXEC);
+  if (fd < 0) return;
+  const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
+  std::map<size_t, std::vector<uint8_t>> whole_bytes;  // by reader index
+  if (written) {
+    zip::WholeEntryReader whole("/proc/self/fd/" + std::to_string(fd));
+    for (const auto& entry : entries) {
+      // Folders and links are never read whole: extraction makes them, an entry read gives none.
+      if (entry.folder || entry.symlink) continue;
+      if (!zip::WholeEntryReader::can_read(entry, uint64_t{1} << 20)) continue;
+      std::string reason;
+      const auto bytes = whole.read(*entry.raw, entry.data_offset, reason);
+      if (!bytes) {
+        require(!reason.empty());
+        continue;
+      }
+      require(bytes->size() == entry.raw->size);
+      require(libdeflate_crc32(0, bytes->data(), bytes->size()) == entry.raw->crc32);
+      whole_bytes[entry.reader_index].assign(bytes->begin(), bytes->end());
+    }
+  }
+  ::close(fd);
+  if (whole_bytes.empty()) return;
+  std::string error;
+  auto reader = zip::ZipReader::open_memory(data, size, error);
+  if (!reader) return;
+  zip::ZipEntryInfo info;
+  for (int steps = 0; steps < 256; ++steps) {
+    const auto step = reader->next(info);
+    if (step == zip::ZipReader::Next::kEnd || step == zip::ZipReader::Next::kFatal) break;
+    const auto found = whole_bytes.find(info.index);
+    if (step != zip::ZipReader::Next::kEntry || found == whole_bytes.end()) continue;
+    std::vector<uint8_t> streamed;
+    const bool read = reader->read_data(
+        [&](const void* chunk, size_t length) {
+          const auto* from = static_cast<const uint8_t*>(chunk);
+          streamed.insert(streamed.end(), from, from + length);
+          return streamed.size() <= (size_t{1} << 20);
+        },
+        error);
+    if (read) require(streamed == found->second);
+  }
 }
 
 }  // namespace
@@ -79,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       previous = entry.raw->index;
       require(entry.data_offset <= size && entry.raw->compressed_size <= size - entry.data_offset);
     }
+    check_whole_reads(data, size, entries);
   }
   return 0;
 }
