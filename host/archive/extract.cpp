@@ -396,27 +396,17 @@ bool extract_archive(const fs::path& file_path, const fs::path& target,
   // the CRC-32s keep_unchanged needs and the records that let entries be read whole. Without
   // the caller's, a ZIP is listed here.
   std::shared_ptr<const ArchiveListing> listed = settings.listing;
-  std::unique_ptr<ZipReader> reader;
-  if (!listed) {
-    std::string error;
-    reader = ZipReader::open_file(archive_name, error);
-    if (!reader) {
-      print_err("Error opening archive " + archive_name + ": " + error);
-      return false;
-    }
-    if (reader->format() == ZipReader::Format::kZip) {
-      if (auto own = list_archive(file_path); own.ok()) {
-        listed = std::make_shared<const ArchiveListing>(std::move(own).value());
-      }
+  if (!listed && ZipReader::format_of_file(archive_name) == ZipReader::Format::kZip) {
+    if (auto own = list_archive(file_path); own.ok()) {
+      listed = std::make_shared<const ArchiveListing>(std::move(own).value());
     }
   }
   const ArchiveListing* listing = listed.get();
   if (listing && (listing->format != ZipReader::Format::kZip || listing->unreadable != 0)) {
     listing = nullptr;
   }
-  if (listing) {
-    reader.reset();
-  } else if (!reader) {
+  std::unique_ptr<ZipReader> reader;
+  if (!listing) {
     std::string error;
     reader = ZipReader::open_file(archive_name, error);
     if (!reader) {

@@ -202,6 +202,14 @@ std::unique_ptr<ZipReader> ZipReader::open_file(const std::string& path, std::st
   return reader;
 }
 
+std::optional<ZipReader::Format> ZipReader::format_of_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const Format format = sniff_format(fd);
+  ::close(fd);
+  return format;
+}
+
 std::unique_ptr<ZipReader> ZipReader::open_memory(const void* data, size_t size,
                                                   std::string& error) {
   Utf8LocaleScope scope;

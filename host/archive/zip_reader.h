@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct archive;
@@ -37,6 +38,9 @@ class ZipReader {
 
   // nullptr with `error` set when the file cannot be opened or is not a ZIP, RAR or 7z archive.
   static std::unique_ptr<ZipReader> open_file(const std::string& path, std::string& error);
+  // The format open_file would take the file for, by its first bytes alone; nothing when the
+  // file cannot be opened.
+  static std::optional<Format> format_of_file(const std::string& path);
   // Reads an archive held in memory (the fuzz target); `data` must outlive the reader.
   static std::unique_ptr<ZipReader> open_memory(const void* data, size_t size, std::string& error);
 

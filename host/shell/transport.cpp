@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -52,51 +51,23 @@ void finish_request(WebKitURISchemeRequest* request, int status, const char* rea
   g_object_unref(stream);
 }
 
-// An answer as it goes to the page: status, content type and body.
-struct WireReply {
-  int status = 200;
-  std::string type;
-  GBytes* bytes = nullptr;  // owned
-
-  WireReply() = default;
-  WireReply(WireReply&& other) noexcept
-      : status(other.status),
-        type(std::move(other.type)),
-        bytes(std::exchange(other.bytes, nullptr)) {}
-  WireReply& operator=(WireReply&&) = delete;
-  ~WireReply() {
-    if (bytes != nullptr) g_bytes_unref(bytes);
-  }
-};
-
-// Lays the answer out; safe on any thread. The router's answers are laid out on the worker
-// that made them, so that writing out a large JSON answer (a world's file listing is 2 MB)
-// never holds up the main loop, which draws the window and carries every other call.
-WireReply to_wire(const IpcResponse& reply) {
-  WireReply wire;
+// Lays the answer out as the page gets it (the caller owns the bytes); safe on any thread. The
+// router's answers are laid out on the worker that made them, so that writing out a large JSON
+// answer (a world's file listing is 2 MB) never holds up the main loop, which draws the window
+// and carries every other call.
+PageAsset to_wire(const IpcResponse& reply) {
   switch (reply.kind) {
     case IpcResponse::Kind::Json: {
-      std::string text = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      wire.bytes = g_bytes_new(text.data(), text.size());
-      wire.type = "application/json";
-      break;
+      const std::string text =
+          reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return {g_bytes_new(text.data(), text.size()), "application/json", 200};
     }
     case IpcResponse::Kind::Bytes:
-      wire.bytes = g_bytes_new(reply.bytes.data(), reply.bytes.size());
-      wire.type = "application/octet-stream";
-      break;
+      return {g_bytes_new(reply.bytes.data(), reply.bytes.size()), "application/octet-stream", 200};
     case IpcResponse::Kind::Error:
-      wire.bytes = g_bytes_new(reply.error.data(), reply.error.size());
-      wire.type = "text/plain; charset=utf-8";
-      wire.status = 400;
       break;
   }
-  return wire;
-}
-
-void finish_wire(WebKitURISchemeRequest* request, const WireReply& wire) {
-  finish_request(request, wire.status, wire.status == 200 ? "OK" : "Rejected", wire.type,
-                 wire.bytes, response_headers());
+  return {g_bytes_new(reply.error.data(), reply.error.size()), "text/plain; charset=utf-8", 400};
 }
 
 void refuse_ipc(WebKitURISchemeRequest* request, int status, const std::string& message) {
@@ -126,8 +97,10 @@ struct PendingIpc {
   }
 };
 
-void answer_and_release(WebKitURISchemeRequest* request, const WireReply& wire) {
-  finish_wire(request, wire);
+void answer_and_release(WebKitURISchemeRequest* request, PageAsset answer) {
+  finish_request(request, answer.status, answer.status == 200 ? "OK" : "Rejected", answer.mime_type,
+                 answer.bytes, response_headers());
+  g_bytes_unref(answer.bytes);
   g_object_unref(request);
 }
 
@@ -151,8 +124,7 @@ void dispatch_ipc(std::unique_ptr<PendingIpc> pending) {
     ipc.has_body = true;
   }
   pending->router->dispatch(std::move(ipc), [request](IpcResponse reply) {
-    auto wire = std::make_shared<WireReply>(to_wire(reply));
-    run_on_main([request, wire] { answer_and_release(request, *wire); });
+    run_on_main([request, answer = to_wire(reply)] { answer_and_release(request, answer); });
   });
 }
 
