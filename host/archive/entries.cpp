@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 
 #include "io/unique_fd.h"
@@ -121,12 +122,20 @@ bool pair_with_layout(std::vector<ArchiveEntry>& entries, const ZipLayout& layou
     }
     found.emplace_back(&record, local->data_offset);
   }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].raw = *found[i].first;
-    entries[i].data_offset = found[i].second;
+  // Into directory order; the order is sorted as positions, and each entry moved once.
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return found[a].first->index < found[b].first->index;
+  });
+  std::vector<ArchiveEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const size_t i : order) {
+    ArchiveEntry& entry = sorted.emplace_back(std::move(entries[i]));
+    entry.raw = *found[i].first;
+    entry.data_offset = found[i].second;
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.raw->index < b.raw->index; });
+  entries = std::move(sorted);
   return true;
 }
 
@@ -250,26 +259,6 @@ Result<std::shared_ptr<const ArchiveListing>> list_archive_cached(const fs::path
   return Listed::success(std::move(listing));
 }
 
-namespace {
-
-// Reads a stored or DEFLATE entry straight from where the directory says its data lies, and
-// checks its size and CRC. Nothing when the entry needs the general reader (other methods,
-// encryption, no directory record).
-std::optional<Result<std::vector<uint8_t>>> read_raw(const fs::path& path,
-                                                     const ArchiveEntry& entry,
-                                                     const std::string& entry_text) {
-  using Bytes = Result<std::vector<uint8_t>>;
-  if (!WholeEntryReader::can_read(entry, UINT64_MAX)) return std::nullopt;
-  WholeEntryReader reader(path);
-  std::string reason;
-  const auto bytes = reader.read(*entry.raw, entry.data_offset, reason);
-  if (!bytes)
-    return Bytes::fail("Cannot read " + entry_text + " of " + path.string() + ": " + reason);
-  return Bytes::success(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-}
-
-}  // namespace
-
 WholeEntryReader::WholeEntryReader(const fs::path& archive)
     : fd_(::open(archive.c_str(), O_RDONLY | O_CLOEXEC)),
       decompressor_(libdeflate_alloc_decompressor()) {
@@ -348,56 +337,88 @@ std::optional<std::span<const uint8_t>> WholeEntryReader::read(const RawZipRecor
 
 Result<std::vector<uint8_t>> read_archive_entry(const fs::path& path, std::string_view name,
                                                 uint64_t limit) {
+  ArchiveEntryReader reader(path, limit);
+  return reader.read(name);
+}
+
+ArchiveEntryReader::ArchiveEntryReader(fs::path path, uint64_t limit)
+    : path_(std::move(path)), limit_(limit) {
+  auto listed = list_archive_cached(path_);
+  if (!listed.ok()) {
+    listing_error_ = listed.error();
+    return;
+  }
+  listing_ = std::move(listed).value();
+}
+
+// The last entry of a name wins, as extraction keeps the last. A single read searches the
+// listing; the index is built for the second.
+const ArchiveEntry* ArchiveEntryReader::find(std::string_view name) {
+  const auto& entries = listing_->entries;
+  if (++finds_ == 1) {
+    const auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                   [&](const ArchiveEntry& entry) { return entry.name == name; });
+    return last == entries.rend() ? nullptr : &*last;
+  }
+  if (last_of_name_.empty()) {
+    last_of_name_.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      last_of_name_.insert_or_assign(std::string_view(entries[i].name), i);
+    }
+  }
+  const auto found = last_of_name_.find(name);
+  return found == last_of_name_.end() ? nullptr : &entries[found->second];
+}
+
+ArchiveEntryReader::~ArchiveEntryReader() = default;
+
+Result<std::vector<uint8_t>> ArchiveEntryReader::read(std::string_view name) {
   using Bytes = Result<std::vector<uint8_t>>;
+  const fs::path& path = path_;
+  const uint64_t limit = limit_;
   const std::string entry_text = "Entry \"" + std::string(name) + "\"";
   const std::string too_large =
       entry_text + " is larger than the " + describe_size(limit) + " limit for reading one entry";
-  // Fast path: the cached listing names the entry and where its data lies.
-  auto listing = list_archive_cached(path);
-  if (!listing.ok()) return Bytes::fail(listing.error());
-  const auto& entries = listing.value()->entries;
-  const auto last = std::find_if(entries.rbegin(), entries.rend(),
-                                 [&](const ArchiveEntry& entry) { return entry.name == name; });
-  if (last == entries.rend()) {
-    return Bytes::fail(entry_text + " not found in " + path.filename().string());
-  }
-  if (last->size >= 0 && static_cast<uint64_t>(last->size) > limit) return Bytes::fail(too_large);
-  if (last->folder) return Bytes::success({});
-  if (listing.value()->paired) {
-    if (auto direct = read_raw(path, *last, entry_text)) return std::move(*direct);
+  if (!listing_) return Bytes::fail(listing_error_);
+  const ArchiveEntry* found = find(name);
+  if (!found) return Bytes::fail(entry_text + " not found in " + path.filename().string());
+  const ArchiveEntry& last = *found;
+  if (last.size >= 0 && static_cast<uint64_t>(last.size) > limit) return Bytes::fail(too_large);
+  if (last.folder) return Bytes::success({});
+  // The directory names the entry and where its data lies: read it whole.
+  if (listing_->paired && WholeEntryReader::can_read(last, UINT64_MAX)) {
+    if (!whole_) whole_ = std::make_unique<WholeEntryReader>(path);
+    std::string reason;
+    const auto bytes = whole_->read(*last.raw, last.data_offset, reason);
+    if (!bytes)
+      return Bytes::fail("Cannot read " + entry_text + " of " + path.string() + ": " + reason);
+    return Bytes::success(std::vector<uint8_t>(bytes->begin(), bytes->end()));
   }
 
-  // The last entry of that name, found by its headers alone.
-  std::optional<ZipEntryInfo> wanted;
-  {
+  // Other methods, RAR and 7z: the streaming reader walks to the entry. It stays open, so that
+  // names asked in the archive's order cost one walk in all.
+  if (!stream_ || stream_next_ > last.reader_index) {
+    stream_.reset();
     auto opened = open_reader(path);
     if (!opened.ok()) return Bytes::fail(opened.error());
-    ZipEntryInfo info;
-    while (true) {
-      const ZipReader::Next step = opened.value()->next(info);
-      if (step == ZipReader::Next::kEnd) break;
-      if (step == ZipReader::Next::kFatal) {
-        return Bytes::fail(cannot_read(path, opened.value()->error_text()));
-      }
-      if (step == ZipReader::Next::kEntry && info.name == name) wanted = info;
-    }
+    stream_ = std::move(opened).value();
+    stream_next_ = 0;
   }
-  if (!wanted) return Bytes::fail(entry_text + " not found in " + path.filename().string());
-  if (wanted->size >= 0 && static_cast<uint64_t>(wanted->size) > limit) {
-    return Bytes::fail(too_large);
-  }
-  if (wanted->folder) return Bytes::success({});
-
-  auto opened = open_reader(path);
-  if (!opened.ok()) return Bytes::fail(opened.error());
-  ZipReader& reader = *opened.value();
+  ZipReader& reader = *stream_;
   ZipEntryInfo info;
   do {
     const ZipReader::Next step = reader.next(info);
     if (step == ZipReader::Next::kEnd || step == ZipReader::Next::kFatal) {
-      return Bytes::fail(cannot_read(path, reader.error_text()));
+      const std::string error = cannot_read(path, reader.error_text());
+      stream_.reset();
+      return Bytes::fail(error);
     }
-  } while (info.index < wanted->index);
+  } while (info.index < last.reader_index);
+  stream_next_ = info.index + 1;
+  if (info.index != last.reader_index || info.name != name) {
+    stream_.reset();
+    return Bytes::fail(cannot_read(path, "it changed while it was read"));
+  }
   std::vector<uint8_t> bytes;
   bool over = false;
   std::string error;
@@ -412,6 +433,7 @@ Result<std::vector<uint8_t>> read_archive_entry(const fs::path& path, std::strin
         return true;
       },
       error);
+  if (over || !read) stream_.reset();
   if (over) return Bytes::fail(too_large);
   if (!read)
     return Bytes::fail("Cannot read " + entry_text + " of " + path.string() + ": " + error);

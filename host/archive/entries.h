@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/raw_zip.h"
@@ -73,6 +74,35 @@ constexpr uint64_t kEntryReadLimit = uint64_t{64} << 20;
 Result<std::vector<uint8_t>> read_archive_entry(const std::filesystem::path& path,
                                                 std::string_view name,
                                                 uint64_t limit = kEntryReadLimit);
+
+class WholeEntryReader;
+
+// Reads many entries of one archive as read_archive_entry reads one, with the same messages:
+// the archive is listed (or its cached listing taken) once, each name is found through one
+// index, and entries read whole share one open file, one decompressor and its buffers. One
+// reader belongs to one thread.
+class ArchiveEntryReader {
+ public:
+  explicit ArchiveEntryReader(std::filesystem::path path, uint64_t limit = kEntryReadLimit);
+  ~ArchiveEntryReader();
+  ArchiveEntryReader(const ArchiveEntryReader&) = delete;
+  ArchiveEntryReader& operator=(const ArchiveEntryReader&) = delete;
+
+  Result<std::vector<uint8_t>> read(std::string_view name);
+
+ private:
+  const ArchiveEntry* find(std::string_view name);
+
+  std::filesystem::path path_;
+  uint64_t limit_;
+  std::shared_ptr<const ArchiveListing> listing_;  // null when listing failed
+  std::string listing_error_;
+  size_t finds_ = 0;
+  std::unordered_map<std::string_view, size_t> last_of_name_;  // names point into listing_
+  std::unique_ptr<WholeEntryReader> whole_;                    // opened at the first whole read
+  std::unique_ptr<ZipReader> stream_;  // the streaming reader, kept between reads
+  size_t stream_next_ = 0;             // the index of the entry stream_ hands out next
+};
 
 // Shared by the listing and the fuzz target: pairs the reader's entries (in its order, with
 // their reader_index set) with the directory's records. True, with each entry's raw record

@@ -85,8 +85,9 @@ IpcResponse read_archive_entries_command(const IpcRequest& request) {
   const auto archive = acted_on(request.context, file_path, checked_source);
   if (!archive) return refused_source(file_path);
   channel::BatchAnswer answer(archive::kEntryReadLimit);
+  archive::ArchiveEntryReader reader(*archive);
   for (const auto& name : *names) {
-    auto bytes = archive::read_archive_entry(*archive, name);
+    auto bytes = reader.read(name);
     if (bytes.ok() && !answer.fits(bytes.value().size())) {
       answer.add_deferred();
     } else if (bytes.ok()) {

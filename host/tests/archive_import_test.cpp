@@ -220,6 +220,24 @@ TEST_F(ImportArchiveTest, AnArchiveThatCannotBeReadIsRefused) {
   EXPECT_FALSE(fs::exists(target()));
 }
 
+// Reads `names` in turn with one ArchiveEntryReader and requires each answer (bytes, or the
+// refusal's text) to be the one read_archive_entry gives for that name alone.
+void expect_batch_reads_alone(const fs::path& archive, uint64_t limit,
+                              const std::vector<std::string>& names) {
+  ArchiveEntryReader reader(archive, limit);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const auto batch = reader.read(name);
+    const auto alone = read_archive_entry(archive, name, limit);
+    ASSERT_EQ(batch.ok(), alone.ok()) << batch.error() << " / " << alone.error();
+    if (alone.ok()) {
+      EXPECT_EQ(batch.value(), alone.value());
+    } else {
+      EXPECT_EQ(batch.error(), alone.error());
+    }
+  }
+}
+
 TEST_F(ImportArchiveTest, ReadsOneEntry) {
   const std::string big = text_of((size_t{1} << 20) + 1, 7);
   RawEntry bad_crc{"bad.json", "{\"a\": 1}"};
@@ -263,6 +281,12 @@ TEST_F(ImportArchiveTest, ReadsOneEntry) {
     ASSERT_FALSE(bytes.ok());
     EXPECT_NE(bytes.error().find(row.says), std::string::npos) << bytes.error();
   }
+  // One reader for many names, asked out of order, repeated, missing and failing between good
+  // ones: each answer is the one a read on its own gives.
+  expect_batch_reads_alone(
+      source(), limit,
+      {"bz.txt", "a/manifest.json", "bad.json", "dup.txt", "bz.txt", "missing.json", "lying.txt",
+       "exact.bin", "a/manifest.json", "a/", "big.bin", "dup.txt"});
   EXPECT_TRUE(read_archive_entry(source(), "big.bin").ok()) << "under the default 64 MiB";
   EXPECT_NE(describe_size(kEntryReadLimit).find("64 MiB"), std::string::npos);
 
@@ -489,6 +513,10 @@ TEST_F(ImportArchiveTest, RarAnd7zArchives) {
     ASSERT_TRUE(manifest.ok()) << manifest.error();
     EXPECT_EQ(std::string(manifest.value().begin(), manifest.value().end()), "{\"modules\": []}");
     EXPECT_FALSE(read_archive_entry(archive, "BP/missing.json").ok());
+    // The streaming reader kept between reads walks on, or starts again for an earlier name.
+    expect_batch_reads_alone(archive, kEntryReadLimit,
+                             {"BP/scripts/main.js", "RP/manifest.json", "BP/manifest.json",
+                              "BP/missing.json", "BP/scripts/main.js", "BP/scripts/main.js"});
 
     const fs::path out = dir_ / (std::string(file) + "-out");
     ASSERT_TRUE(decompress_zip(archive, out, {}));
