@@ -2,7 +2,7 @@
 import { toast } from "sonner";
 import type { Project } from "../model/types";
 import { isShellApp } from "../shell/core";
-import { exists, mkdir, readFile } from "../shell/fs";
+import { mkdir, readFile } from "../shell/fs";
 import { basename } from "../shell/path";
 import { writeFileAtomic } from "../services/atomicWrite";
 import { projectFilePath, projectFolder } from "../services/dataPaths";
@@ -53,7 +53,8 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
       return;
     }
     const folder = await projectFolder(project.uuid);
-    if (!(await exists(folder))) await mkdir(folder, { recursive: true });
+    // Made when missing; an existing folder is kept as it is.
+    await mkdir(folder, { recursive: true });
     // The project may have changed while the folder was prepared (a second tile pressed, a
     // text typed): it is stamped and written as it is now. A project replaced meanwhile is
     // written by its own save.

@@ -143,7 +143,8 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
         return;
       }
       const folder = await sessionFolder(uuid);
-      if (!(await exists(folder))) await mkdir(folder, { recursive: true });
+      // Made when missing; an existing folder is kept as it is.
+      await mkdir(folder, { recursive: true });
       // The session with the current project last, four-space indented; the host lays the text
       // out. When the project file holds the project's compact text (its save has just written
       // it), the host takes the project from there instead of a second copy over the channel.
