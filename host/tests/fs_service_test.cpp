@@ -446,14 +446,21 @@ TEST_F(FsServiceTest, BatchReadsAndWritesJudgeEachPathAlone) {
   spill(chosen / "texts" / "fr_FR.lang", "pack.name=Chevaliers");
   grants_.grant_read(chosen);
   fs::create_directory_symlink(outside_, chosen / "escape");
-  const auto read = call("read_files", {{"paths",
-                                         {(chosen / "texts" / "en_US.lang").string(),
-                                          (chosen / "escape" / "secret.txt").string(),
-                                          (chosen / "texts" / "missing.lang").string(), 7,
-                                          (chosen / "texts" / "fr_FR.lang").string()}}});
+  // Links among plain files of one folder: each is judged by where it leads.
+  fs::create_symlink(outside_ / "secret.txt", chosen / "texts" / "secret.lang");
+  fs::create_symlink("fr_FR.lang", chosen / "texts" / "alias.lang");
+  const auto read = call(
+      "read_files",
+      {{"paths",
+        {(chosen / "texts" / "en_US.lang").string(), (chosen / "escape" / "secret.txt").string(),
+         (chosen / "texts" / "missing.lang").string(), 7,
+         (chosen / "texts" / "fr_FR.lang").string(), (chosen / "texts" / "secret.lang").string(),
+         (chosen / "texts" / "alias.lang").string(),
+         (chosen / "texts" / ".." / "escape" / "secret.txt").string(),
+         (chosen / "escape" / ".." / "texts" / "en_US.lang").string()}}});
   ASSERT_EQ(read.kind, IpcResponse::Kind::Bytes) << read.error;
   const auto items = test::batch_items(read.bytes);
-  ASSERT_EQ(items.size(), 5u);
+  ASSERT_EQ(items.size(), 9u);
   EXPECT_EQ(items[0].kind, Kind::kBytes);
   EXPECT_EQ(items[0].text, "pack.name=Knights");
   EXPECT_EQ(items[1].kind, Kind::kFailed);
@@ -462,18 +469,31 @@ TEST_F(FsServiceTest, BatchReadsAndWritesJudgeEachPathAlone) {
   EXPECT_NE(items[2].text.find("missing.lang"), std::string::npos);
   EXPECT_EQ(items[3].kind, Kind::kFailed);
   EXPECT_EQ(items[4].text, "pack.name=Chevaliers");
+  for (const size_t escaping : {5, 7}) {
+    EXPECT_EQ(items[escaping].kind, Kind::kFailed) << escaping;
+    EXPECT_NE(items[escaping].text.find("not allowed by the file-system scope"), std::string::npos)
+        << escaping;
+  }
+  EXPECT_EQ(items[6].text, "pack.name=Chevaliers") << "a link that stays inside is followed";
+  // "escape/.." leads back out of the link's target, not into "pack": outside the grant.
+  EXPECT_EQ(items[8].kind, Kind::kFailed);
+  EXPECT_NE(items[8].text.find("not allowed by the file-system scope"), std::string::npos);
 
   const fs::path texts = data_ / "Projects" / "p" / "out" / "texts";
   fs::create_directories(texts);
+  fs::create_symlink(outside_ / "secret.txt", texts / "secret.lang");
   const auto written =
       call("write_text_files",
            {{"files",
              {{{"path", (texts / "en_US.lang").string()}, {"contents", "pack.name=A\n"}},
               {{"path", (chosen / "texts" / "en_US.lang").string()}, {"contents", "x"}},
               {{"path", (texts / "none" / "x.lang").string()}, {"contents", "x"}},
-              {{"path", (texts / "languages.json").string()}, {"contents", "[\"en_US\"]"}}}}});
+              {{"path", (texts / "languages.json").string()}, {"contents", "[\"en_US\"]"}},
+              {{"path", (texts / "secret.lang").string()}, {"contents", "x"}}}}});
   ASSERT_EQ(written.kind, IpcResponse::Kind::Json) << written.error;
-  ASSERT_EQ(written.value.size(), 4u);
+  ASSERT_EQ(written.value.size(), 5u);
+  EXPECT_NE(written.value[4].get<std::string>().find("not allowed"), std::string::npos);
+  EXPECT_EQ(slurp(outside_ / "secret.txt"), "secret");
   EXPECT_TRUE(written.value[0].is_null());
   EXPECT_NE(written.value[1].get<std::string>().find("not allowed"), std::string::npos);
   EXPECT_NE(written.value[2].get<std::string>().find("failed to write"), std::string::npos);

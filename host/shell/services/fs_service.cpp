@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "base/config.h"
@@ -234,17 +235,30 @@ class FsService {
     if (!options_.grants) options_.grants = &commands::path_grants();
   }
 
+  // What the checks of one request's paths share: the scope's folders ($APPDATA and the
+  // others), worked out once since that resolves each on disk, and the resolved form of each
+  // folder met, so that a batch of files in a few folders resolves each folder once.
+  struct PathChecks {
+    ScopeRoots roots;
+    std::unordered_map<std::string, fs::path> folders;
+  };
+  PathChecks path_checks() const {
+    return PathChecks{options_.roots ? options_.roots() : ScopeRoots{}, {}};
+  }
+
   // The request's path argument, made absolute, normalised and checked for `access`.
   Checked resolve(const IpcRequest& request, std::string_view key, Access access,
                   Follow follow) const {
     const auto raw = string_arg(request, key);
     if (!raw) return Checked::fail(invalid_args(request, key, "expected a non-empty path"));
-    return resolve_path(request, key, *raw, access, follow);
+    PathChecks checks = path_checks();
+    return resolve_path(request, key, *raw, access, follow, checks);
   }
 
-  // The same for one path of a list argument `key` (the batch operations).
+  // The same for one path of a list argument `key` (the batch operations), sharing `checks`
+  // with the request's other paths.
   Checked resolve_path(const IpcRequest& request, std::string_view key, const std::string& raw_path,
-                       Access access, Follow follow) const {
+                       Access access, Follow follow, PathChecks& checks) const {
     const std::string* raw = &raw_path;
     if (raw->empty()) return Checked::fail(invalid_args(request, key, "expected a non-empty path"));
     if (io::holds_nul(*raw)) {
@@ -263,8 +277,9 @@ class FsService {
         return Checked::fail(invalid_args(request, "baseDir", "unknown folder " + *base_name));
       path = *base / path;
     }
-    const fs::path normal = normalized(path, follow);
-    if (!allowed(normal, access)) {
+    const fs::path normal =
+        follow == Follow::Yes ? followed(path, checks.folders) : normalized(path, follow);
+    if (!allowed(normal, access, checks.roots)) {
       return Checked::fail("path \"" + normal.string() +
                            "\" is not allowed by the file-system scope" +
                            (access == Access::Write ? " for writing" : ""));
@@ -275,6 +290,27 @@ class FsService {
   WriteHandles& handles() { return handles_; }
 
  private:
+  // io::normalize_path(path), links followed. A name in a folder resolved before is that
+  // folder's resolved form and the name, as normalize_path resolves it, unless the name is a
+  // symbolic link: one lstat instead of a resolution of every component.
+  static fs::path followed(const fs::path& path,
+                           std::unordered_map<std::string, fs::path>& folders) {
+    const fs::path name = path.filename();
+    if (!path.is_absolute() || name.empty() || name == "." || name == "..") {
+      return io::normalize_path(path);
+    }
+    const fs::path parent = path.parent_path();
+    auto folder = folders.find(parent.native());
+    if (folder == folders.end()) {
+      folder = folders.emplace(parent.native(), io::normalize_path(parent)).first;
+    }
+    if (folder->second.empty()) return io::normalize_path(path);
+    fs::path normal = folder->second / name;
+    struct stat st {};
+    if (::lstat(normal.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return io::normalize_path(path);
+    return normal;
+  }
+
   static fs::path normalized(fs::path path, Follow follow) {
     if (follow == Follow::Yes) return io::normalize_path(path);
     while (!path.has_filename() && path != path.root_path()) path = path.parent_path();
@@ -283,8 +319,7 @@ class FsService {
     return io::normalize_path(path.parent_path()) / name;
   }
 
-  bool allowed(const fs::path& normal, Access access) const {
-    const ScopeRoots roots = options_.roots ? options_.roots() : ScopeRoots{};
+  bool allowed(const fs::path& normal, Access access, const ScopeRoots& roots) const {
     if (scope_allows(options_.patterns, roots, normal)) return true;
     // The archive path picked in a save dialog may be written and read back; paths picked in
     // an open dialog are for reading only.
@@ -387,13 +422,14 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     if (it == r.args.end() || !it->is_array())
       return IpcResponse::fail(invalid_args(r, "paths", "expected a list of paths"));
     channel::BatchAnswer answer(kBatchReadBudget);
+    FsService::PathChecks checks = fs_.path_checks();
     for (const auto& item : *it) {
       if (!item.is_string()) {
         answer.add_failed("expected a path");
         continue;
       }
       const auto c =
-          fs_.resolve_path(r, "paths", item.get<std::string>(), Access::Read, Follow::Yes);
+          fs_.resolve_path(r, "paths", item.get<std::string>(), Access::Read, Follow::Yes, checks);
       if (!c.ok()) {
         answer.add_failed(c.error());
         continue;
@@ -419,6 +455,7 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     if (it == r.args.end() || !it->is_array())
       return IpcResponse::fail(invalid_args(r, "files", "expected a list of files"));
     json outcomes = json::array();
+    FsService::PathChecks checks = fs_.path_checks();
     for (const auto& file : *it) {
       const auto path = file.is_object() ? file.find("path") : file.end();
       const auto contents = file.is_object() ? file.find("contents") : file.end();
@@ -427,8 +464,8 @@ void register_operations(channel::CommandTable& table, const Service& s) {
         outcomes.push_back("expected {path, contents} strings");
         continue;
       }
-      const auto c =
-          fs_.resolve_path(r, "files", path->get<std::string>(), Access::Write, Follow::Yes);
+      const auto c = fs_.resolve_path(r, "files", path->get<std::string>(), Access::Write,
+                                      Follow::Yes, checks);
       if (!c.ok()) {
         outcomes.push_back(c.error());
         continue;
