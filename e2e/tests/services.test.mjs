@@ -73,7 +73,7 @@ test("a few MB written through the bridge read back byte for byte", async () => 
   assert.deepEqual(pieces, onDisk.subarray(0, 4000));
 });
 
-test("a folder is listed recursively in one call, symlinked folders not followed", async () => {
+test("a folder is listed recursively in one call, symlinked folders not followed, and its files alone", async () => {
   const root = join(app.dataDir, "Projects", "tree");
   mkdirSync(join(root, "behavior_packs", "bp", "scripts"), { recursive: true });
   writeFileSync(join(root, "behavior_packs", "bp", "manifest.json"), "{}");
@@ -97,6 +97,9 @@ test("a folder is listed recursively in one call, symlinked folders not followed
     ],
   );
   assert.equal(entries.find((e) => e.path === "levelname.txt").size, 5);
+  // What an import asks for: the files alone, in the same order.
+  const files = await app.executeAsync(`return await window.__stowmarkTest.shell.fs.readDirFiles(arguments[0]);`, root);
+  assert.deepEqual(files, ["behavior_packs/bp/manifest.json", "behavior_packs/bp/scripts/main.js", "levelname.txt"]);
 });
 
 test("paths outside the scope are refused, however they are spelled", async () => {

@@ -221,6 +221,7 @@ TEST_F(FsServiceTest, EveryOperationRefusesPathsOutsideTheScope) {
       {"mkdir", {{"path", (outside_ / "d").string()}}, {}},
       {"read_dir", {{"path", outside_.string()}}, {}},
       {"read_dir_recursive", {{"path", outside_.string()}}, {}},
+      {"read_dir_files", {{"path", outside_.string()}}, {}},
       {"stat", {{"path", secret}}, {}},
       {"lstat", {{"path", secret}}, {}},
       {"remove", {{"path", secret}}, {}},
@@ -276,6 +277,8 @@ TEST_F(FsServiceTest, DialogGrantsAllowReadingOnlyAndSaveTargetsExactly) {
   grants_.grant_read(chosen);
   EXPECT_EQ(call("read_text_file", {{"path", (chosen / "manifest.json").string()}}).value, "{}");
   EXPECT_EQ(call("read_dir_recursive", {{"path", chosen.string()}}).value.size(), 1u);
+  EXPECT_EQ(call("read_dir_files", {{"path", chosen.string()}}).value,
+            json::parse(R"(["manifest.json"])"));
   EXPECT_TRUE(refused_by_scope(
       call("write_text_file", {{"path", (chosen / "manifest.json").string()}, {"contents", "x"}})));
   EXPECT_TRUE(refused_by_scope(call("remove", {{"path", (chosen / "manifest.json").string()}})));
@@ -313,9 +316,15 @@ TEST_F(FsServiceTest, ListingsAndStat) {
     "isSymlink":false,"path":"a/deep/x.png","size":5})"));
   EXPECT_EQ(tree.value[4], json::parse(R"({"name":"link","isDirectory":false,"isFile":false,
     "isSymlink":true,"path":"link","size":0})"));
-  EXPECT_EQ(call("read_dir_recursive", {{"path", (data_ / "tree" / "b.txt").string()}}).kind,
-            IpcResponse::Kind::Error)
-      << "a file is no folder to list";
+  // The files alone, in the same order: no folder, no link.
+  const auto files = call("read_dir_files", {{"path", (data_ / "tree").string()}});
+  ASSERT_EQ(files.kind, IpcResponse::Kind::Json) << files.error;
+  EXPECT_EQ(files.value, json::parse(R"(["a/deep/x.png", "b.txt"])"));
+  for (const char* op : {"read_dir_recursive", "read_dir_files"}) {
+    EXPECT_EQ(call(op, {{"path", (data_ / "tree" / "b.txt").string()}}).kind,
+              IpcResponse::Kind::Error)
+        << op << ": a file is no folder to list";
+  }
 
   const auto info = call("stat", {{"path", (data_ / "tree" / "b.txt").string()}});
   EXPECT_EQ(info.value["size"], 2);

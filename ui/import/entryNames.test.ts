@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TreeEntry } from "../shell/fs";
-import { folderEntryPaths, importEntryPaths } from "./entryNames";
+import { importEntryPaths } from "./entryNames";
 
 describe("importEntryPaths", () => {
   it.each([
@@ -28,28 +27,5 @@ describe("importEntryPaths", () => {
   it("keeps the listing order of what it keeps", () => {
     const names = ["b/", "__MACOSX/b/._x", "b/z.json", "../x", "a/manifest.json", "b/a.json"];
     expect(importEntryPaths(names)).toEqual(["b/", "b/z.json", "a/manifest.json", "b/a.json"]);
-  });
-});
-
-describe("folderEntryPaths", () => {
-  const entry = (path: string, kind: "file" | "folder" | "link"): TreeEntry => ({
-    path,
-    name: path.slice(path.lastIndexOf("/") + 1),
-    isFile: kind === "file",
-    isDirectory: kind === "folder",
-    isSymlink: kind === "link",
-    size: 0,
-  });
-
-  it("gives every file by its relative path, in listing order, and no folders", () => {
-    const listing = [
-      entry("BP", "folder"),
-      entry("BP/manifest.json", "file"),
-      entry("BP/texts", "folder"),
-      entry("BP/texts/en_US.lang", "file"),
-      entry("linked", "link"),
-      entry("levelname.txt", "file"),
-    ];
-    expect(folderEntryPaths(listing)).toEqual(["BP/manifest.json", "BP/texts/en_US.lang", "levelname.txt"]);
   });
 });

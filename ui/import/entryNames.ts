@@ -11,8 +11,6 @@
 //   The host refuses these when it extracts, so analysing them would only describe content
 //   that never arrives.
 // The listing order is kept: several analysis flags depend on it.
-import type { TreeEntry } from "../shell/fs";
-
 const LITTER = ["__MACOSX/", "/._", ".DS_Store"] as const;
 const DRIVE_LETTER = /^[A-Za-z]:/;
 
@@ -30,9 +28,4 @@ export function isHostileEntry(name: string): boolean {
 /** The names an import analyses, in listing order: litter and hostile names dropped. */
 export function importEntryPaths(names: readonly string[]): string[] {
   return names.filter((name) => !isLitterEntry(name) && !isHostileEntry(name));
-}
-
-/** The entry paths of a folder's recursive listing: every file, by its path relative to the folder. */
-export function folderEntryPaths(listing: readonly TreeEntry[]): string[] {
-  return listing.filter((entry) => entry.isFile).map((entry) => entry.path);
 }

@@ -3,9 +3,8 @@
 // folder read through the file service. The analysis and the readers see only ImportReadSource.
 import { type BatchRead, readInBatches } from "../shell/batchAnswer";
 import { commands } from "../shell/commands";
-import { readDirRecursive, readFile, readFiles } from "../shell/fs";
+import { readFile, readFiles } from "../shell/fs";
 import { join } from "../shell/path";
-import { folderEntryPaths } from "./entryNames";
 import type { ImportReadSource, PackRole } from "./source";
 
 /** The archive being imported, as the store keeps it between the analysis and the import. */
@@ -92,11 +91,6 @@ export function archiveSource(archive: ImportedArchive, targets: PackArchiveTarg
       return targets.final(role);
     },
   };
-}
-
-/** The files of a chosen folder, in the file service's order (depth first). */
-export async function readDirRecursiveFiles(folderPath: string): Promise<string[]> {
-  return folderEntryPaths(await readDirRecursive(folderPath));
 }
 
 /** A folder as an ImportReadSource; a missing file rejects, as the file service does. */

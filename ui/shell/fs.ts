@@ -104,6 +104,9 @@ export const readDir = (path: string, o: FsOptions = {}) =>
 export const readDirRecursive = (path: string, o: FsOptions = {}) =>
   fsCall<TreeEntry[]>("read_dir_recursive", { path, ...o });
 
+/** The files of readDirRecursive's listing, in its order, by their paths relative to `path`. */
+export const readDirFiles = (path: string, o: FsOptions = {}) => fsCall<string[]>("read_dir_files", { path, ...o });
+
 export const stat = (path: string, o: FsOptions = {}) => fsCall<FileInfo>("stat", { path, ...o });
 export const lstat = (path: string, o: FsOptions = {}) => fsCall<FileInfo>("lstat", { path, ...o });
 

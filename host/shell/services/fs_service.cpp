@@ -153,22 +153,18 @@ int open_folder(const fs::path& dir, std::string& error) {
   return fd;
 }
 
-// Depth first, a folder before its content; symlinked folders are listed, never entered. Each
-// folder is opened, and each size asked, relative to its parent's descriptor: a world holds
-// thousands of files, and walking every path from the root again cost most of the listing.
-bool list_tree(int dir_fd, const fs::path& dir, const std::string& prefix, json& out,
+// Depth first, a folder before its content; symlinked folders are listed, never entered.
+// `visit(dir_fd, entry, relative)` sees each entry, with the descriptor of its folder. Each
+// folder is opened relative to its parent's descriptor: a world holds thousands of files, and
+// walking every path from the root again cost most of the listing.
+template <typename Visit>
+bool walk_tree(int dir_fd, const fs::path& dir, const std::string& prefix, Visit& visit,
                std::string& error) {
   const auto entries = read_folder_at(dir_fd, dir, error);
   if (!entries) return false;
   for (const auto& entry : *entries) {
     const std::string relative = prefix.empty() ? entry.name : prefix + "/" + entry.name;
-    json item = dir_entry(entry.name, entry.type);
-    struct stat st {};
-    const bool sized = entry.type == fs::file_type::regular &&
-                       ::fstatat(dir_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    item["path"] = relative;
-    item["size"] = sized ? static_cast<uint64_t>(st.st_size) : 0;
-    out.push_back(std::move(item));
+    visit(dir_fd, entry, relative);
     if (entry.type != fs::file_type::directory) continue;
     UniqueFd child(
         ::openat(dir_fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -176,9 +172,16 @@ bool list_tree(int dir_fd, const fs::path& dir, const std::string& prefix, json&
       error = "failed to read directory " + (dir / entry.name).string() + ": " + errno_text(errno);
       return false;
     }
-    if (!list_tree(child.get(), dir / entry.name, relative, out, error)) return false;
+    if (!walk_tree(child.get(), dir / entry.name, relative, visit, error)) return false;
   }
   return true;
+}
+
+// The walk of the folder at `dir` from its root, or false with `error` set.
+template <typename Visit>
+bool walk_folder(const fs::path& dir, Visit visit, std::string& error) {
+  UniqueFd root(open_folder(dir, error));
+  return root.get() >= 0 && walk_tree(root.get(), dir, "", visit, error);
 }
 
 class WriteHandles {
@@ -385,6 +388,21 @@ IpcResponse open_handle(FsService& service, const fs::path& path, int flags) {
   if (fd.get() < 0)
     return IpcResponse::fail("failed to open " + path.string() + ": " + errno_text(errno));
   return IpcResponse::json(service.handles().add(std::move(fd)));
+}
+
+// The walk of the request's folder as a JSON list: `add(out, dir_fd, entry, path)` puts what
+// it takes of each entry into `out`.
+template <typename Add>
+IpcResponse folder_listing(FsService& fs_, const IpcRequest& r, Add add) {
+  const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
+  if (!c.ok()) return IpcResponse::fail(c.error());
+  json out = json::array();
+  std::string error;
+  const auto visit = [&](int dir_fd, const NamedEntry& entry, const std::string& path) {
+    add(out, dir_fd, entry, path);
+  };
+  if (!walk_folder(c.value(), visit, error)) return IpcResponse::fail(error);
+  return IpcResponse::json(std::move(out));
 }
 
 void register_operations(channel::CommandTable& table, const Service& s) {
@@ -636,15 +654,26 @@ void register_operations(channel::CommandTable& table, const Service& s) {
   });
 
   add(table, s, "read_dir_recursive", [](FsService& fs_, const IpcRequest& r) {
-    const auto c = fs_.resolve(r, "path", Access::Read, Follow::Yes);
-    if (!c.ok()) return IpcResponse::fail(c.error());
-    json out = json::array();
-    std::string error;
-    UniqueFd root(open_folder(c.value(), error));
-    if (root.get() < 0 || !list_tree(root.get(), c.value(), "", out, error)) {
-      return IpcResponse::fail(error);
-    }
-    return IpcResponse::json(std::move(out));
+    return folder_listing(
+        fs_, r, [](json& out, int dir_fd, const NamedEntry& entry, const std::string& path) {
+          json item = dir_entry(entry.name, entry.type);
+          struct stat st {};
+          const bool sized = entry.type == fs::file_type::regular &&
+                             ::fstatat(dir_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+          item["path"] = path;
+          item["size"] = sized ? static_cast<uint64_t>(st.st_size) : 0;
+          out.push_back(std::move(item));
+        });
+  });
+
+  // The files of read_dir_recursive's listing (its regular files, in its order) as paths
+  // relative to the folder: what an import needs of a world's thousands of entries, in a
+  // fraction of the answer.
+  add(table, s, "read_dir_files", [](FsService& fs_, const IpcRequest& r) {
+    return folder_listing(fs_, r,
+                          [](json& out, int, const NamedEntry& entry, const std::string& path) {
+                            if (entry.type == fs::file_type::regular) out.push_back(path);
+                          });
   });
 
   for (const bool follow : {true, false}) {

@@ -376,6 +376,8 @@ export class MemoryBackend implements ShellBackend {
         if (this.nodes.get(path)?.kind !== "dir") throw noEntry(path);
         return this.children(path).map((child) => this.entry(child, this.nodes.get(child)!));
       }
+      case "read_dir_files":
+        return (this.fs("read_dir_recursive", args) as TreeEntry[]).filter((entry) => entry.isFile).map((entry) => entry.path);
       case "read_dir_recursive": {
         if (this.nodes.get(path)?.kind !== "dir") throw noEntry(path);
         const walk = (folder: string): TreeEntry[] =>

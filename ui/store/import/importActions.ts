@@ -23,12 +23,10 @@ import type {
 import { analyzeEntries, fileDefaultPackName, folderDefaultPackName, folderPart } from "../../import/analysis";
 import { planArtPlacement } from "../../import/artPlacement";
 import { projectOutRoot } from "../../packaging/artPaths";
-import { folderEntryPaths } from "../../import/entryNames";
 import {
   archiveSource,
   folderSource,
   openImportedArchive,
-  readDirRecursiveFiles,
   type ImportedArchive,
   type PackArchiveTargets,
 } from "../../import/hostSources";
@@ -41,10 +39,9 @@ import { debug, getTime, info, error as logError } from "../../services/logger";
 import { getUUIDs } from "../../services/uuids";
 import { ARCHIVE_PROGRESS_EVENT, commands, type ArchiveProgress } from "../../shell/commands";
 import { isShellApp, listen, type UnlistenFn } from "../../shell/core";
-import { mkdir, readDirRecursive, remove, rename } from "../../shell/fs";
+import { mkdir, readDirFiles, remove, rename } from "../../shell/fs";
 import { join } from "../../shell/path";
 import { dialog } from "../../shell/services";
-import type { TreeEntry } from "../../shell/fs";
 import { ImportStatus, type ImportFlags, type ImportStatuses } from "../importState";
 import { useStepsStore } from "../stepsStore";
 import type { AppState } from "../storeTypes";
@@ -63,7 +60,7 @@ import { fixArts } from "./fixArts";
 
 /** What the user chose: a folder listing, or an archive on disk (its bytes stay on the host). */
 export type ImportSource =
-  | { folder: readonly TreeEntry[]; folderPath: string; isFolder: true }
+  | { files: readonly string[]; folderPath: string; isFolder: true }
   | { filePath: string; isFolder: false };
 
 export interface AnalysisResult {
@@ -160,7 +157,7 @@ export function createImportActions(set: Set, get: Get) {
     if (archive) return archiveSource(archive, packArchives);
     if (analysis.isFolder) {
       const folder = analysis.fileOrFolderPath;
-      if (analysedFolder?.path !== folder) analysedFolder = { path: folder, files: await readDirRecursiveFiles(folder) };
+      if (analysedFolder?.path !== folder) analysedFolder = { path: folder, files: await readDirFiles(folder) };
       return folderSource(folder, analysedFolder.files);
     }
     return null;
@@ -297,7 +294,7 @@ export function createImportActions(set: Set, get: Get) {
    */
   async function placeImportedArt(out: string, destination: string, tag: string): Promise<void> {
     const folder = destination.replace(/\/+$/, "");
-    const files = (await readDirRecursive(folder)).filter((entry) => entry.isFile).map((entry) => entry.path);
+    const files = await readDirFiles(folder);
     const { moves, emptied } = planArtPlacement(files, folder === out ? "" : folder.slice(out.length + 1));
     for (const artFolder of new Set(moves.map((move) => folderPart(move.to)))) await mkdir(join(out, artFolder), { recursive: true });
     for (const move of moves) await rename(join(out, move.from), join(out, move.to));
@@ -406,8 +403,8 @@ export function createImportActions(set: Set, get: Get) {
       try {
         if (isFolder) {
           addDebug("[DEBUG] [import] [openFileOrFolder] → Reading folder in | ", chosen);
-          const folder = await readDirRecursive(chosen);
-          ({ packAnalysis: analysis } = await get().analyzePackFile({ folder, folderPath: chosen, isFolder: true }, target));
+          const files = await readDirFiles(chosen);
+          ({ packAnalysis: analysis } = await get().analyzePackFile({ files, folderPath: chosen, isFolder: true }, target));
           addDebug("[DEBUG] [import] [openFileOrFolder] → Folder Analyze [END]");
         } else {
           addDebug("[DEBUG] [import] [openFileOrFolder] → Reading file");
@@ -434,7 +431,7 @@ export function createImportActions(set: Set, get: Get) {
       let defaultPackName: string;
       if (source.isFolder) {
         chosenPath = source.folderPath;
-        paths = folderEntryPaths(source.folder);
+        paths = source.files;
         analysedFolder = { path: chosenPath, files: paths };
         readFrom = folderSource(chosenPath, paths);
         defaultPackName = folderDefaultPackName(chosenPath);
