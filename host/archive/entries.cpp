@@ -385,8 +385,10 @@ Result<std::vector<uint8_t>> ArchiveEntryReader::read(std::string_view name) {
   const ArchiveEntry& last = *found;
   if (last.size >= 0 && static_cast<uint64_t>(last.size) > limit) return Bytes::fail(too_large);
   if (last.folder) return Bytes::success({});
-  // The directory names the entry and where its data lies: read it whole.
-  if (listing_->paired && WholeEntryReader::can_read(last, UINT64_MAX)) {
+  // The directory names the entry and where its data lies: read it whole. Its declared sizes
+  // bound what is allocated (the reader's own size may be unknown); one past the limit is
+  // streamed, which stops at the limit.
+  if (listing_->paired && WholeEntryReader::can_read(last, limit)) {
     if (!whole_) whole_ = std::make_unique<WholeEntryReader>(path);
     std::string reason;
     const auto bytes = whole_->read(*last.raw, last.data_offset, reason);
