@@ -513,5 +513,38 @@ TEST_F(FsServiceTest, BatchReadsAndWritesJudgeEachPathAlone) {
   EXPECT_EQ(call("read_files", {{"paths", "one"}}).kind, IpcResponse::Kind::Error);
 }
 
+// Packaging writes back texts that are mostly unchanged: a file that already holds the contents
+// is left as it is, any other is replaced.
+TEST_F(FsServiceTest, BatchWritesLeaveFilesThatHoldTheContents) {
+  const fs::path texts = data_ / "Projects" / "p" / "out" / "texts";
+  fs::create_directories(texts);
+  spill(texts / "same.lang", "a=1\n");
+  spill(texts / "other.lang", "a=1\n");
+  spill(texts / "longer.lang", "a=1\n");
+  fs::create_directory(texts / "folder.lang");
+  const auto inode = [](const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto same_before = inode(texts / "same.lang");
+  const auto other_before = inode(texts / "other.lang");
+  const auto written =
+      call("write_text_files",
+           {{"files",
+             {{{"path", (texts / "same.lang").string()}, {"contents", "a=1\n"}},
+              {{"path", (texts / "other.lang").string()}, {"contents", "a=2\n"}},
+              {{"path", (texts / "longer.lang").string()}, {"contents", "a=1\nb=2\n"}},
+              {{"path", (texts / "new.lang").string()}, {"contents", ""}},
+              {{"path", (texts / "folder.lang").string()}, {"contents", ""}}}}});
+  ASSERT_EQ(written.kind, IpcResponse::Kind::Json) << written.error;
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(written.value[i].is_null()) << i;
+  EXPECT_TRUE(written.value[4].is_string()) << "a folder is no file that holds the contents";
+  EXPECT_EQ(inode(texts / "same.lang"), same_before) << "left as it is";
+  EXPECT_NE(inode(texts / "other.lang"), other_before) << "replaced";
+  EXPECT_EQ(slurp(texts / "other.lang"), "a=2\n");
+  EXPECT_EQ(slurp(texts / "longer.lang"), "a=1\nb=2\n");
+  EXPECT_TRUE(fs::is_regular_file(texts / "new.lang"));
+}
+
 }  // namespace
 }  // namespace stowmark::shell::services

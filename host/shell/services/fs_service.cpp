@@ -69,6 +69,27 @@ std::string write_replacing(const fs::path& target, const uint8_t* data, size_t 
   return error ? "failed to write " + target.string() + ": " + error.message() : std::string{};
 }
 
+// Whether the regular file at `target` holds exactly `text`. Packaging writes back the
+// thousands of texts an import (or the last packaging) has just written; reading a small file
+// costs far less than replacing it.
+bool holds_exactly(const fs::path& target, std::string_view text) {
+  UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) != text.size()) {
+    return false;
+  }
+  std::string held(text.size(), '\0');
+  size_t done = 0;
+  while (done < held.size()) {
+    const ssize_t n = ::read(fd.get(), held.data() + done, held.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  char past = 0;  // a file that grew since fstat is not the same
+  return ::read(fd.get(), &past, 1) == 0 && held == text;
+}
+
 // One write() call with O_APPEND: concurrent appends of lines never interleave.
 std::string append_to(const fs::path& target, const uint8_t* data, size_t size) {
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
@@ -467,7 +488,8 @@ void register_operations(channel::CommandTable& table, const Service& s) {
 
   // Many small text files in one call (packaging writes a pack's texts): {files: [{path,
   // contents}]}; each path is checked as write_text_file checks it and each file replaced in one
-  // step. Answers a list with, per file, null or the reason it was not written.
+  // step, unless it already holds exactly these contents. Answers a list with, per file, null or
+  // the reason it was not written.
   add(table, s, "write_text_files", [](FsService& fs_, const IpcRequest& r) {
     const auto it = r.args.find("files");
     if (it == r.args.end() || !it->is_array())
@@ -489,6 +511,10 @@ void register_operations(channel::CommandTable& table, const Service& s) {
         continue;
       }
       const auto& text = contents->get_ref<const std::string&>();
+      if (holds_exactly(c.value(), text)) {
+        outcomes.push_back(nullptr);
+        continue;
+      }
       const std::string error =
           write_replacing(c.value(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
       outcomes.push_back(error.empty() ? json(nullptr) : json(error));
