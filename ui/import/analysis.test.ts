@@ -395,6 +395,41 @@ describe("manifests that cannot be used", () => {
   });
 });
 
+describe("reading the manifests", () => {
+  const PATHS = [
+    "W/manifest.json",
+    "W/levelname.txt",
+    "W/behavior_packs/B/manifest.json",
+    "W/resource_packs/R/manifest.json",
+    "W/resource_packs/R/textures/manifest.json.png",
+    "W/resource_packs/Broken/manifest.json",
+  ];
+  const FILES = {
+    "W/manifest.json": MANIFESTS.world,
+    "W/behavior_packs/B/manifest.json": MANIFESTS.behavior,
+    "W/resource_packs/R/manifest.json": MANIFESTS.resource,
+    "W/resource_packs/Broken/manifest.json": "{ not json",
+  };
+  const MANIFEST_PATHS = PATHS.filter((path) => path.endsWith("manifest.json"));
+
+  it.each([false, true])("every manifest comes in one batch read, each once (folder: %s)", async (isFolder) => {
+    const { packAnalysis, source } = await analyze(PATHS, FILES, { isFolder, path: isFolder ? "/home/me/W" : "/home/me/W.zip" });
+    expect(source.batches).toEqual([MANIFEST_PATHS]);
+    expect(source.reads).toEqual(MANIFEST_PATHS);
+    expect(packAnalysis.isWorldPack).toBe(true);
+    expect(packAnalysis.hasBehaviorPack && packAnalysis.hasResourcePack).toBe(true);
+  });
+
+  it("a batch that fails as a whole gives way to reads of one manifest each, with the same result", async () => {
+    const batched = await analyze(PATHS, FILES);
+    vi.mocked(error).mockClear();
+    const alone = await analyze(PATHS, FILES, { batchFailure: "the host is gone" });
+    expect(alone.source.reads).toEqual(MANIFEST_PATHS);
+    expect(alone.packAnalysis).toEqual(batched.packAnalysis);
+    expect(alone.initialAnalyzeResult).toEqual(batched.initialAnalyzeResult);
+  });
+});
+
 describe("names that are not analysed", () => {
   it("litter alone is no pack", async () => {
     const paths = ["__MACOSX/", "__MACOSX/Pack/._manifest.json", ".DS_Store", "Pack/.DS_Store", "Pack/._levelname.txt"];

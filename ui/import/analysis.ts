@@ -10,8 +10,8 @@
 // are set as entries go by, so the result depends on the listing order, as the layouts found
 // in the wild were described with it.
 //
-// Manifests are read through the import source only (`ImportReadSource.readText`) and each is
-// read once for both passes (`cachedManifestReader`). A manifest that cannot be read or parsed,
+// Manifests are read through the import source only, all of them in one batch up front, and
+// each is read once for both passes (`cachedManifestReader`). A manifest that cannot be read or parsed,
 // or a missing archive entry, is no kind of manifest; the failure is logged and the analysis
 // goes on. Apart from those reads and the log lines the passes are pure: they build new
 // records and never change their inputs.
@@ -107,14 +107,19 @@ export type ReadManifest = (path: string) => Promise<ManifestRead>;
 
 /**
  * Reads and parses manifests through `source`, each path at most once; a missing entry, a read
- * failure and text that is not a JSON object all come back as failures.
+ * failure and text that is not a JSON object all come back as failures. The "manifest.json"
+ * entries among `paths` (the ones the first pass checks) are read together in one batch up
+ * front, one host call instead of one per manifest; should the batch fail as a whole, each is
+ * read alone when asked for.
  */
-export function cachedManifestReader(source: Pick<ImportReadSource, "readText">): ReadManifest {
+export function cachedManifestReader(
+  source: Pick<ImportReadSource, "readText" | "readTexts">,
+  paths: readonly string[] = [],
+): ReadManifest {
   const cache = new Map<string, Promise<ManifestRead>>();
-  const read = async (path: string): Promise<ManifestRead> => {
+  const parsed = (path: string, text: string | null): ManifestRead => {
+    if (text === null) return { ok: false, error: new Error(`Manifest file not found: ${path}`) };
     try {
-      const text = await source.readText(path);
-      if (text === null) return { ok: false, error: new Error(`Manifest file not found: ${path}`) };
       const manifest: unknown = JSON.parse(text);
       if (manifest === null || typeof manifest !== "object" || Array.isArray(manifest)) {
         return { ok: false, error: new Error(`Manifest is not a JSON object: ${path}`) };
@@ -124,6 +129,27 @@ export function cachedManifestReader(source: Pick<ImportReadSource, "readText">)
       return { ok: false, error: err };
     }
   };
+  const read = async (path: string): Promise<ManifestRead> => {
+    try {
+      return parsed(path, await source.readText(path));
+    } catch (err) {
+      return { ok: false, error: err };
+    }
+  };
+  const manifests = [...new Set(paths.filter((path) => path.endsWith("manifest.json")))];
+  if (manifests.length > 0) {
+    const batch = source.readTexts(manifests);
+    manifests.forEach((path, index) => {
+      const one = batch.then(
+        (texts) => {
+          const text = texts[index];
+          return text instanceof Error ? { ok: false as const, error: text } : parsed(path, text ?? null);
+        },
+        () => read(path),
+      );
+      cache.set(path, one);
+    });
+  }
   return (path) => {
     let pending = cache.get(path);
     if (!pending) {
@@ -637,7 +663,7 @@ export interface AnalyzeInput {
   fileOrFolderPath: string;
   isFolder: boolean;
   target: ImportTarget;
-  source: Pick<ImportReadSource, "readText">;
+  source: Pick<ImportReadSource, "readText" | "readTexts">;
 }
 
 export interface AnalyzeOutput {
@@ -665,7 +691,7 @@ export function importFlagsFor(analysis: PackAnalysis, target: ImportTarget): Im
 export async function analyzeEntries(input: AnalyzeInput): Promise<AnalyzeOutput> {
   const { defaultPackName, fileOrFolderPath, isFolder, target, source } = input;
   const paths = importEntryPaths(input.paths);
-  const readManifest = cachedManifestReader(source);
+  const readManifest = cachedManifestReader(source, paths);
 
   void info(
     isFolder ? "|IMPORT| FOUND FOLDER DEFAULT PACK NAME" : "|IMPORT| FOUND ZIP FILE DEFAULT PACK NAME",

@@ -84,15 +84,17 @@ export interface AnalyzeOptions {
   path?: string;
   isFolder?: boolean;
   target?: ImportTarget;
+  /** Makes the source's batch reads reject with this message. */
+  batchFailure?: string;
 }
 
 /** Analyses `paths` over `files` as the import does, with the default pack name of `path`. */
 export async function analyze(
   paths: readonly string[],
   files: Readonly<Record<string, string>>,
-  { path = "/home/me/Pack.zip", isFolder = false, target = "NORMAL" }: AnalyzeOptions = {},
+  { path = "/home/me/Pack.zip", isFolder = false, target = "NORMAL", batchFailure }: AnalyzeOptions = {},
 ): Promise<AnalyzeOutput & { source: MemorySource }> {
-  const source = memorySource(files, isFolder, path);
+  const source = new MemorySource(files, { isFolder, basePath: path, batchFailure });
   const defaultPackName = isFolder ? folderDefaultPackName(path) : fileDefaultPackName(path);
   const output = await analyzeEntries({ paths, defaultPackName, fileOrFolderPath: path, isFolder, target, source });
   return { ...output, source };

@@ -16,12 +16,16 @@ export interface MemorySourceOptions {
   unreadable?: readonly string[];
   /** When set, writing a pack archive rejects with this host message. */
   archiveFailure?: string;
+  /** When set, every readTexts call rejects with this message (the source cannot be read in a batch). */
+  batchFailure?: string;
 }
 
 export class MemorySource implements ImportReadSource {
   readonly isFolder: boolean;
   readonly basePath: string;
   readonly reads: string[] = [];
+  /** The paths of each readTexts call. */
+  readonly batches: string[][] = [];
   readonly packArchives: PackArchiveCall[] = [];
   readonly entries: readonly string[];
   private readonly contents: Map<string, Uint8Array>;
@@ -56,6 +60,8 @@ export class MemorySource implements ImportReadSource {
   }
 
   async readTexts(paths: readonly string[]): Promise<Array<string | null | Error>> {
+    this.batches.push([...paths]);
+    if (this.options.batchFailure) throw new Error(this.options.batchFailure);
     return Promise.all(
       paths.map((path) => this.readText(path).catch((err: unknown) => (err instanceof Error ? err : new Error(String(err))))),
     );
