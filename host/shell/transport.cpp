@@ -130,8 +130,44 @@ void dispatch_ipc(std::unique_ptr<PendingIpc> pending) {
 
 constexpr gsize kBodyChunk = 1 << 20;
 
-// Reads the body chunk by chunk without blocking the main loop, then dispatches. A body that
-// cannot be read in full fails the call: a truncated write must never look like success.
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data);
+
+// Reads the rest of the body, then dispatches. What the stream holds already is taken at once:
+// WebKit's request bodies are pollable and held in memory, so a body of megabytes (a project
+// saved) arrives in one step instead of a main-loop turn per chunk. The rest, if the stream
+// would block, is read asynchronously chunk by chunk without blocking the main loop. A body
+// that cannot be read in full fails the call: a truncated write must never look like success.
+void read_body(std::unique_ptr<PendingIpc> pending) {
+  GInputStream* stream = pending->body_stream;
+  if (G_IS_POLLABLE_INPUT_STREAM(stream) &&
+      g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream))) {
+    // Only the main thread reads bodies: one buffer serves every call.
+    static std::vector<uint8_t> scratch(kBodyChunk);
+    while (true) {
+      GError* error = nullptr;
+      const gssize n = g_pollable_input_stream_read_nonblocking(
+          G_POLLABLE_INPUT_STREAM(stream), scratch.data(), scratch.size(), nullptr, &error);
+      if (n == 0) {
+        dispatch_ipc(std::move(pending));
+        return;
+      }
+      if (n > 0) {
+        pending->body.insert(pending->body.end(), scratch.data(), scratch.data() + n);
+        continue;
+      }
+      const bool would_block = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+      const std::string why = error ? error->message : "unknown error";
+      g_clear_error(&error);
+      if (would_block) break;
+      answer_and_release(pending->request,
+                         to_wire(IpcResponse::fail("could not read the invoke body: " + why)));
+      return;
+    }
+  }
+  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                                  pending.release());
+}
+
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingIpc> pending(static_cast<PendingIpc*>(data));
   GError* error = nullptr;
@@ -151,9 +187,7 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     dispatch_ipc(std::move(pending));
     return;
   }
-  GInputStream* stream = pending->body_stream;
-  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
-                                  pending.release());
+  read_body(std::move(pending));
 }
 
 }  // namespace
@@ -189,7 +223,7 @@ void PageTransport::serve(WebKitURISchemeRequest* request) {
   g_bytes_unref(asset.bytes);
 }
 
-// Checks the caller, then reads the body asynchronously on the main loop and hands the call
+// Checks the caller, then reads the body on the main loop without blocking it and hands the call
 // to the router: big payloads never stall the window, and no thread is started per call.
 void PageTransport::handle_invoke(WebKitURISchemeRequest* request, const std::string& path) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -227,9 +261,7 @@ void PageTransport::handle_invoke(WebKitURISchemeRequest* request, const std::st
     dispatch_ipc(std::move(pending));
     return;
   }
-  GInputStream* stream = pending->body_stream;
-  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
-                                  pending.release());
+  read_body(std::move(pending));
 }
 
 std::string PageTransport::bridge_script() const {
