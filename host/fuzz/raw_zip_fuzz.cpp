@@ -1,13 +1,15 @@
 // Fuzz target over our own ZIP record reader (raw_zip.h) and what is built on it: the end
 // records, the central directory and the local headers; the pairing of its records with the
 // ZipReader's entries (entries.h); reading paired entries whole (WholeEntryReader, as
-// extraction does); and the names an entry takes in a pack archive.
+// extraction does); reading many entries with one ArchiveEntryReader; and the names an entry
+// takes in a pack archive.
 //
 // Invariants: every data range a local header yields lies inside the input; paired entries
 // come in strictly increasing directory order with their data inside the input; an entry read
 // whole has exactly its declared size and CRC-32, and the bytes libarchive's stream gives
-// whenever that stream reads it too; a name taken into a pack archive is safe to join below a
-// folder and is the end of the entry's name.
+// whenever that stream reads it too; a batch of reads answers each name as a read of it alone
+// does; a name taken into a pack archive is safe to join below a folder and is the end of the
+// entry's name.
 #include <libdeflate.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -89,6 +91,32 @@ void check_whole_reads(const uint8_t* data, size_t size,
   }
 }
 
+// One ArchiveEntryReader over the archive's names, asked in the listing's order and then back
+// to front (so its streaming reader starts again), answers each as a read of that name alone.
+void check_batch_reads(const uint8_t* data, size_t size) {
+  const int fd = ::memfd_create("fuzz-zip-batch", MFD_CLOEXEC);
+  if (fd < 0) return;
+  if (::write(fd, data, size) == static_cast<ssize_t>(size)) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const uint64_t limit = uint64_t{1} << 20;
+    const auto listing = zip::list_archive_cached(path);
+    if (listing.ok() && listing.value()->entries.size() <= 64) {
+      std::vector<std::string> names;
+      for (const auto& entry : listing.value()->entries) names.push_back(entry.name);
+      names.insert(names.end(), names.rbegin(), names.rend());
+      zip::ArchiveEntryReader batch(path, limit);
+      for (const auto& name : names) {
+        const auto together = batch.read(name);
+        const auto alone = zip::read_archive_entry(path, name, limit);
+        require(together.ok() == alone.ok());
+        require(together.ok() ? together.value() == alone.value()
+                              : together.error() == alone.error());
+      }
+    }
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -136,5 +164,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check_whole_reads(data, size, entries);
   }
+  check_batch_reads(data, size);
   return 0;
 }
