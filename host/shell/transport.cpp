@@ -132,6 +132,13 @@ constexpr gsize kBodyChunk = 1 << 20;
 
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data);
 
+// Fails a call whose body could not be read in full, with the stream's reason.
+void fail_body(std::unique_ptr<PendingIpc> pending, GError* error) {
+  const std::string why = error ? error->message : "unknown error";
+  answer_and_release(pending->request,
+                     to_wire(IpcResponse::fail("could not read the invoke body: " + why)));
+}
+
 // Reads the rest of the body, then dispatches. What the stream holds already is taken at once:
 // WebKit's request bodies are pollable and held in memory, so a body of megabytes (a project
 // saved) arrives in one step instead of a main-loop turn per chunk. The rest, if the stream
@@ -155,12 +162,12 @@ void read_body(std::unique_ptr<PendingIpc> pending) {
         pending->body.insert(pending->body.end(), scratch.data(), scratch.data() + n);
         continue;
       }
-      const bool would_block = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
-      const std::string why = error ? error->message : "unknown error";
+      if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+        g_clear_error(&error);
+        break;
+      }
+      fail_body(std::move(pending), error);
       g_clear_error(&error);
-      if (would_block) break;
-      answer_and_release(pending->request,
-                         to_wire(IpcResponse::fail("could not read the invoke body: " + why)));
       return;
     }
   }
@@ -173,10 +180,8 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
   if (!chunk) {
-    const std::string why = error ? error->message : "unknown error";
+    fail_body(std::move(pending), error);
     g_clear_error(&error);
-    answer_and_release(pending->request,
-                       to_wire(IpcResponse::fail("could not read the invoke body: " + why)));
     return;
   }
   gsize size = 0;

@@ -302,7 +302,7 @@ class FsService {
       path = *base / path;
     }
     const fs::path normal =
-        follow == Follow::Yes ? followed(path, checks.folders) : normalized(path, follow);
+        follow == Follow::Yes ? followed(path, checks.folders) : unfollowed(path);
     if (!allowed(normal, access, checks.roots)) {
       return Checked::fail("path \"" + normal.string() +
                            "\" is not allowed by the file-system scope" +
@@ -335,8 +335,8 @@ class FsService {
     return normal;
   }
 
-  static fs::path normalized(fs::path path, Follow follow) {
-    if (follow == Follow::Yes) return io::normalize_path(path);
+  // The path of a link itself (links not followed): its folder resolved, its last name kept.
+  static fs::path unfollowed(fs::path path) {
     while (!path.has_filename() && path != path.root_path()) path = path.parent_path();
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return io::normalize_path(path);
