@@ -16,6 +16,7 @@
 #include "commands/show_folder.h"
 #include "commands/versions.h"
 #include "identity/device_id.h"
+#include "runtime/worker_count.h"
 #include "session/session.h"
 
 namespace stowmark::commands {
@@ -113,6 +114,7 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
   settings.progress = events.callback();
   // An import extracts the archive it listed for its analysis.
   settings.listing = archive::cached_listing(*archive);
+  settings.threads = runtime::foreground_job_threads();
   const bool extracted = archive::extract_archive(*archive, *destination, options, settings);
   events.finish(extracted);
   return IpcResponse::json(extracted);
@@ -134,6 +136,7 @@ IpcResponse copy_folder_command(const IpcRequest& request) {
   ProgressEvents events(context.emit_event, "copy", target);
   archive::CopySettings settings;
   settings.progress = events.callback();
+  settings.threads = runtime::foreground_job_threads();
   const bool copied = archive::copy_tree(*from, *to, options, settings);
   events.finish(copied);
   return IpcResponse::json(copied);

@@ -15,6 +15,11 @@ constexpr size_t kMinCommandThreads = 8;
 
 size_t processor_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+size_t foreground_job_threads() {
+  const size_t processors = processor_count();
+  return processors > 4 ? processors - 2 : processors;
+}
+
 size_t command_pool_size() { return std::max(kMinCommandThreads, processor_count()); }
 
 size_t worker_count(size_t requested, size_t jobs) {

@@ -14,6 +14,13 @@ size_t processor_count();
 // the long archive jobs an import runs at once do not hold up quick file operations.
 size_t command_pool_size();
 
+// The threads of an archive job that runs while the page works beside it (an import's
+// extraction or copy, while the page reads the packs' texts and saves the project): all
+// processors but two on a machine of more than four, one left for the page's thread and one for
+// the host's main thread and the page's other calls, which the job would otherwise hold up; all
+// of them on a smaller machine. The command line's jobs run alone and take every processor.
+size_t foreground_job_threads();
+
 // `requested` when it is not 0, else one per processor (at least one); never more than `jobs`.
 size_t worker_count(size_t requested, size_t jobs);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,7 +145,12 @@ TEST_F(FsServiceTest, WritesJsonWithAMemberTakenFromAFile) {
   const auto before = slurp(session);
   spill(outside_ / "project.json", project_text);
   spill(data_ / "broken.json", R"({"uuid":"p","texts":[{"k":"a, b"}],"arts":{)");
+  // Balanced and without blanks, so only the full check (which runs beside the layout) finds it.
+  const std::string not_json = R"({"uuid":"p","arts":{nope}})";
+  spill(data_ / "not-json.json", not_json);
   const IpcResponse refused[] = {
+      spliced(R"({"uuid":"s"})", {{"memberFile", (data_ / "not-json.json").string()},
+                                  {"memberSize", not_json.size()}}),
       spliced(R"({"uuid":"s"})", {{"memberSize", project_text.size() + 1}}),
       spliced(R"({"uuid":"s"})", {{"memberFile", (data_ / "broken.json").string()},
                                   {"memberSize", project_text.size() - 1}}),
@@ -155,10 +161,67 @@ TEST_F(FsServiceTest, WritesJsonWithAMemberTakenFromAFile) {
       spliced(R"({"uuid":"s"})", {{"memberSize", -1}}),
   };
   for (const auto& r : refused) EXPECT_EQ(r.kind, IpcResponse::Kind::Error) << r.error;
-  EXPECT_TRUE(refused_by_scope(refused[2]));
+  EXPECT_TRUE(refused_by_scope(refused[3]));
   EXPECT_EQ(slurp(session), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(session.parent_path()), fs::directory_iterator()),
             1);
+}
+
+// A save after a small change sends the change and keeps the rest of the file it replaces,
+// only while that file is the one this service wrote or moved there last.
+TEST_F(FsServiceTest, WritesKeepingSpansOfTheFileItWroteLast) {
+  const fs::path folder = data_ / "Projects" / "p";
+  fs::create_directories(folder);
+  const std::string path = (folder / "project.json").string();
+  const auto keep = [&](json spans, const std::string& body) {
+    return call("write_file",
+                {{"path", path}, {"spans", std::move(spans)}, {"fileSize", fs::file_size(path)}},
+                body);
+  };
+  ASSERT_EQ(call("write_file", {{"path", path}}, std::string("0123456789")).kind,
+            IpcResponse::Kind::Json);
+  ASSERT_EQ(keep(json::array({{1, 0, 3}, {0, 1, 2}, {1, 7, 3}}), "xab").kind,
+            IpcResponse::Kind::Json);
+  EXPECT_EQ(slurp(path), "012ab789");
+  // The file it wrote that way is the one written last too.
+  ASSERT_EQ(keep(json::array({{1, 0, 8}, {0, 0, 1}}), "!").kind, IpcResponse::Kind::Json);
+  EXPECT_EQ(slurp(path), "012ab789!");
+
+  // Spans out of bounds, of no known source or of another form are refused.
+  for (const auto& spans : {json::array({{1, 0, 10}}), json::array({{0, 1, 1}}),
+                            json::array({{2, 0, 1}}), json::array({{1, 0}}), json("0-3")}) {
+    EXPECT_EQ(keep(spans, "!").kind, IpcResponse::Kind::Error) << spans.dump();
+  }
+  EXPECT_EQ(slurp(path), "012ab789!");
+  // The page's idea of the file's size must be right too.
+  EXPECT_EQ(
+      call("write_file", {{"path", path}, {"spans", json::array({{1, 0, 3}})}, {"fileSize", 8}},
+           std::string())
+          .kind,
+      IpcResponse::Kind::Error);
+  EXPECT_EQ(slurp(path), "012ab789!");
+
+  // Changed behind the service's back, in place and to the same size: refused, the file left
+  // as it is. (Its time is set apart: two writes within one tick of the clock share it.)
+  spill(path, "ABCDEFGHI");
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(5));
+  const auto refused = keep(json::array({{1, 0, 3}}), "");
+  EXPECT_EQ(refused.kind, IpcResponse::Kind::Error);
+  EXPECT_NE(refused.error.find("no longer the one written last"), std::string::npos)
+      << refused.error;
+  EXPECT_EQ(slurp(path), "ABCDEFGHI");
+
+  // A file put together beside it and moved there is the one written last.
+  const std::string partial = path + ".writing";
+  ASSERT_EQ(call("write_file", {{"path", partial}}, std::string("abc")).kind,
+            IpcResponse::Kind::Json);
+  ASSERT_EQ(call("write_file", {{"path", partial}, {"append", true}}, std::string("def")).kind,
+            IpcResponse::Kind::Json);
+  ASSERT_EQ(call("rename", {{"oldPath", partial}, {"newPath", path}}).kind,
+            IpcResponse::Kind::Json);
+  ASSERT_EQ(keep(json::array({{0, 0, 1}, {1, 1, 5}}), "A").kind, IpcResponse::Kind::Json);
+  EXPECT_EQ(slurp(path), "Abcdef");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(FsServiceTest, BinaryAndTextRoundTrip) {

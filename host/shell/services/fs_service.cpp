@@ -9,9 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -68,6 +70,27 @@ std::string write_replacing(const fs::path& target, const uint8_t* data, size_t 
       io::replace_file(target, {reinterpret_cast<const char*>(data), size});
   return error ? "failed to write " + target.string() + ": " + error.message() : std::string{};
 }
+
+// A JSON check of text that stays alive and unchanged until passed() is asked: on its own
+// thread when one can be had, else at once. An empty check passes.
+class JsonCheck {
+ public:
+  JsonCheck() = default;
+  static JsonCheck beside(std::string_view text) {
+    JsonCheck check;
+    try {
+      check.result_ = std::async(std::launch::async, [text] { return json::accept(text); });
+    } catch (const std::system_error&) {
+      check.result_ = std::async(std::launch::deferred, [text] { return json::accept(text); });
+    }
+    return check;
+  }
+  // Waits for the check; a future that was never started passes.
+  bool passed() { return !result_.valid() || result_.get(); }
+
+ private:
+  std::future<bool> result_;
+};
 
 // Whether the regular file at `target` holds exactly `text`. Packaging writes back the
 // thousands of texts an import (or the last packaging) has just written; reading a small file
@@ -253,6 +276,48 @@ class WriteHandles {
   uint32_t next_ = 1;
 };
 
+// The files this service wrote or moved into place last, as it left them (device, inode, size,
+// modification time). A write that keeps spans of the file it replaces may do so only while
+// that file is still exactly the one this service left: the page knows what it wrote, but a
+// file changed since, by the app or by anything else, is another one (but for a rewrite in
+// place to the same size within one tick of the file system's clock).
+class WrittenFiles {
+ public:
+  void note(const fs::path& path) {
+    struct stat st {};
+    std::lock_guard lock(mutex_);
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      stamps_.erase(path.string());
+      return;
+    }
+    if (stamps_.size() >= kMaxFiles) stamps_.clear();  // the app rewrites a few files often
+    stamps_[path.string()] = stamp_of(st);
+  }
+
+  // Whether `st` (of the file now at `path`) is the file noted there last.
+  bool still_as_noted(const fs::path& path, const struct stat& st) const {
+    std::lock_guard lock(mutex_);
+    const auto it = stamps_.find(path.string());
+    return it != stamps_.end() && S_ISREG(st.st_mode) && it->second == stamp_of(st);
+  }
+
+ private:
+  struct Stamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    int64_t mtime_ns;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp stamp_of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  static constexpr size_t kMaxFiles = 256;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Stamp> stamps_;
+};
+
 class FsService {
  public:
   explicit FsService(FsServiceOptions options) : options_(std::move(options)) {
@@ -312,6 +377,7 @@ class FsService {
   }
 
   WriteHandles& handles() { return handles_; }
+  WrittenFiles& written() { return written_; }
 
  private:
   // io::normalize_path(path), links followed. A name in a folder resolved before is that
@@ -353,6 +419,7 @@ class FsService {
 
   FsServiceOptions options_;
   WriteHandles handles_;
+  WrittenFiles written_;
 };
 
 using Service = std::shared_ptr<FsService>;
@@ -394,6 +461,82 @@ IpcResponse write_bytes(const IpcRequest& request, const fs::path& path, const u
   const std::string error =
       *append ? append_to(path, data, size) : write_replacing(path, data, size);
   return error.empty() ? IpcResponse::json(nullptr) : IpcResponse::fail(error);
+}
+
+// Copies `length` bytes of `from` at `offset` to the end of `to`.
+bool copy_span(int from, uint64_t offset, uint64_t length, int to) {
+  std::vector<char> buffer(std::min<uint64_t>(length, uint64_t{1} << 20));
+  while (length > 0) {
+    const ssize_t n = ::pread(from, buffer.data(), std::min<uint64_t>(length, buffer.size()),
+                              static_cast<off_t>(offset));
+    if (n <= 0) return false;
+    if (!io::write_all(to, std::string_view(buffer.data(), static_cast<size_t>(n)))) return false;
+    offset += static_cast<uint64_t>(n);
+    length -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// write_file with {spans: [[source, offset, length], ...], fileSize}: the new content is the
+// spans in order, each `length` bytes at `offset` of the body (source 0) or of the file at
+// `path` as it is now (source 1). A project of MBs saved again after a small change then sends
+// the change, not the MBs. The file must be the one this service wrote or moved there last,
+// unchanged since (WrittenFiles), and of the `fileSize` the page knows it to have (the page
+// knows what its own last write of the path held); otherwise, or with a span out of bounds,
+// nothing is written and the page sends the whole content. The file is replaced in one step,
+// as write_file replaces it.
+IpcResponse write_keeping(FsService& service, const IpcRequest& request, const fs::path& path) {
+  struct Span {
+    bool from_file;
+    uint64_t offset;
+    uint64_t length;
+  };
+  const auto bad = [&] {
+    return IpcResponse::fail(
+        invalid_args(request, "spans", "expected a list of [source 0 or 1, offset, length]"));
+  };
+  const auto& list = request.args.at("spans");
+  if (!list.is_array()) return bad();
+  std::vector<Span> spans;
+  for (const auto& item : list) {
+    if (!item.is_array() || item.size() != 3) return bad();
+    for (const auto& number : item)
+      if (!number.is_number_integer() || number.get<int64_t>() < 0) return bad();
+    const uint64_t source = item[0].get<uint64_t>();
+    if (source > 1) return bad();
+    spans.push_back({source == 1, item[1].get<uint64_t>(), item[2].get<uint64_t>()});
+  }
+  const auto file_size = request.args.find("fileSize");
+  if (file_size == request.args.end() || !file_size->is_number_integer())
+    return IpcResponse::fail(
+        invalid_args(request, "fileSize", "expected the size of the file the spans keep"));
+  const std::string refused = "the file " + path.string() + " is no longer the one written last";
+  UniqueFd old(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (old.get() < 0 || ::fstat(old.get(), &st) != 0 ||
+      !service.written().still_as_noted(path, st) ||
+      file_size->get<int64_t>() != static_cast<int64_t>(st.st_size))
+    return IpcResponse::fail(refused);
+  for (const auto& span : spans) {
+    const uint64_t size = span.from_file ? static_cast<uint64_t>(st.st_size) : request.body.size();
+    if (span.offset > size || span.length > size - span.offset) return bad();
+  }
+  std::error_code error;
+  auto file = io::ReplacingFile::create(path, error);
+  if (!file) return IpcResponse::fail("failed to write " + path.string() + ": " + error.message());
+  const auto* body = reinterpret_cast<const char*>(request.body.data());
+  for (const auto& span : spans) {
+    const bool ok =
+        span.from_file
+            ? copy_span(old.get(), span.offset, span.length, file->fd())
+            : io::write_all(file->fd(), std::string_view(body + span.offset, span.length));
+    if (!ok)
+      return IpcResponse::fail("failed to write " + path.string() + ": " + errno_text(errno));
+  }
+  error = file->commit();
+  if (error) return IpcResponse::fail("failed to write " + path.string() + ": " + error.message());
+  service.written().note(path);
+  return IpcResponse::json(nullptr);
 }
 
 std::optional<uint32_t> rid_arg(const IpcRequest& request) {
@@ -526,7 +669,10 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     const auto c = fs_.resolve(r, "path", Access::Write, Follow::Yes);
     if (!c.ok()) return IpcResponse::fail(c.error());
     if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the file's bytes"));
-    return write_bytes(r, c.value(), r.body.data(), r.body.size());
+    if (r.args.contains("spans")) return write_keeping(fs_, r, c.value());
+    auto written = write_bytes(r, c.value(), r.body.data(), r.body.size());
+    if (written.kind != IpcResponse::Kind::Error) fs_.written().note(c.value());
+    return written;
   });
 
   // A JSON file the page sends compact ({path, indent} and the text as the body): laid out with
@@ -552,6 +698,9 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     std::vector<std::string_view> pieces{compact};
     std::string member_key;
     std::vector<uint8_t> member;
+    std::string_view member_text;
+    std::string member_refusal;
+    JsonCheck member_check;
     if (r.args.contains("memberKey")) {
       const auto key = string_arg(r, "memberKey");
       if (!key || !plain_member_key(*key))
@@ -565,11 +714,14 @@ void register_operations(channel::CommandTable& table, const Service& s) {
         return IpcResponse::fail("the text for " + target + " is not an object");
       const auto read = read_whole_file(file.value(), member);
       if (read.kind == IpcResponse::Kind::Error) return read;
-      const std::string_view member_text(reinterpret_cast<const char*>(member.data()),
-                                         member.size());
-      if (member.size() != size->get<uint64_t>() || !json::accept(member_text))
-        return IpcResponse::fail("the member file " + file.value().string() +
-                                 " no longer holds the text to embed");
+      member_text = std::string_view(reinterpret_cast<const char*>(member.data()), member.size());
+      member_refusal =
+          "the member file " + file.value().string() + " no longer holds the text to embed";
+      if (member.size() != size->get<uint64_t>()) return IpcResponse::fail(member_refusal);
+      // The full check of a project's MBs takes several times as long as laying them out and
+      // writing them: it runs beside the layout, whose temporary file replaces the session only
+      // once the check has passed.
+      member_check = JsonCheck::beside(member_text);
       member_key = (compact.size() > 2 ? ",\"" : "\"") + *key + "\":";
       pieces = {compact.substr(0, compact.size() - 1), member_key, member_text, "}"};
     }
@@ -586,8 +738,11 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     bool laid_out = true;
     for (const auto piece : pieces) laid_out = laid_out && layout.feed(piece);
     laid_out = laid_out && layout.finish();
+    // Awaited before any return: the check reads the member's bytes.
+    const bool member_ok = member_check.passed();
     if (write_errno != 0)
       return IpcResponse::fail("failed to write " + target + ": " + errno_text(write_errno));
+    if (!member_ok) return IpcResponse::fail(member_refusal);
     if (!laid_out) return IpcResponse::fail("the text for " + target + " is not compact JSON");
     error = file->commit();
     return error ? IpcResponse::fail("failed to write " + target + ": " + error.message())
@@ -737,6 +892,8 @@ void register_operations(channel::CommandTable& table, const Service& s) {
       return IpcResponse::fail("failed to rename " + from.value().string() + " to " +
                                to.value().string() + ": " + errno_text(errno));
     }
+    // A file put together beside its target (the page's large writes) is written once moved.
+    fs_.written().note(to.value());
     return IpcResponse::json(nullptr);
   });
 
