@@ -41,6 +41,8 @@ describe("compactJsonBytes", () => {
       bare,
       [shared, { a: 1 }],
       { toJSON: () => ({ replaced: true }) },
+      // Text longer in UTF-8 than in units, before and after other members and in a key.
+      { "clé": `${"ü".repeat(700)}😀`, list: [shared], "名前": "一二三", tail: "x" },
     ];
     for (const value of cases) expect(text(compactJsonBytes(value))).toBe(JSON.stringify(value));
   });
@@ -58,6 +60,10 @@ describe("compactJsonBytes", () => {
     expect(text(compactJsonBytes(first))).toBe(JSON.stringify({ ...first, texts: { lines: ["x=1", "y=2"] } }));
     expect(reads).toBe(1);
     expect(text(compactJsonBytes(second))).toBe('{"uuid":"p-1","texts":{"lines":["x=1","y=2"]},"arts":{"icon":"b.png"}}');
+    expect(reads).toBe(1);
+    // A member reused after one longer in UTF-8 than in units lands in its place.
+    const third = { ...second, uuid: `p-${"é".repeat(300)}` };
+    expect(text(compactJsonBytes(third))).toBe(JSON.stringify({ ...third, texts: { lines: ["x=1", "y=2"] } }));
     expect(reads).toBe(1);
     // Nested in a record, the member is the same text too.
     expect(text(compactJsonBytes({ session: 1, project: second }))).toBe(`{"session":1,"project":${text(compactJsonBytes(second))}}`);

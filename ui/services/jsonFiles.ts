@@ -34,6 +34,24 @@ const compactBytes = new WeakMap<object, Uint8Array>();
 // the old one, and only the members that changed are serialised again.
 const memberBytes = new WeakMap<object, Uint8Array>();
 
+// Where each reused member's bytes in a composed record came from: a range of an earlier
+// buffer, held weakly. A save whose file holds that earlier buffer's bytes can then send only
+// what changed (atomicWrite.ts).
+const reusedRanges = new WeakMap<Uint8Array, readonly ReusedRange[]>();
+
+/** `length` bytes at `at` of a composed record that are the bytes at `sourceOffset` of `source`. */
+export interface ReusedRange {
+  at: number;
+  length: number;
+  source: WeakRef<ArrayBufferLike>;
+  sourceOffset: number;
+}
+
+/** The ranges of `bytes` (made by compactJsonBytes) that it took from earlier bytes, in order. */
+export function reusedRangesOf(bytes: Uint8Array): readonly ReusedRange[] {
+  return reusedRanges.get(bytes) ?? [];
+}
+
 const isObject = (value: unknown): value is object => typeof value === "object" && value !== null;
 
 /** A record serialised member by member: a plain object whose serialisation is its members'. */
@@ -51,30 +69,60 @@ function isPlainRecord(value: object): value is Record<string, unknown> {
  * exactly as it is inside the whole.
  */
 function composedRecordBytes(record: Record<string, unknown>): Uint8Array {
-  const pieces: Uint8Array[] = [];
+  // Each piece is text to encode (a member's key, a member serialised now) or bytes serialised
+  // before (reused). The text goes straight into the record's bytes: a member of several MB is
+  // not encoded into bytes of its own first.
+  const pieces: Array<string | Uint8Array> = [];
   const members: Array<{ value: object; piece: number }> = [];
   for (const key of Object.keys(record)) {
     const value = record[key];
     if (value === undefined || typeof value === "function" || typeof value === "symbol") continue;
-    pieces.push(encoder.encode(`${pieces.length === 0 ? "{" : ","}${JSON.stringify(key)}:`));
+    pieces.push(`${pieces.length === 0 ? "{" : ","}${JSON.stringify(key)}:`);
     if (isObject(value)) members.push({ value, piece: pieces.length });
-    pieces.push(
-      (isObject(value) ? (memberBytes.get(value) ?? compactBytes.get(value)) : undefined) ??
-        encoder.encode(toJson(value)),
-    );
+    const known = isObject(value) ? (memberBytes.get(value) ?? compactBytes.get(value)) : undefined;
+    pieces.push(known ?? toJson(value));
   }
-  pieces.push(encoder.encode(pieces.length === 0 ? "{}" : "}"));
-  const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
-  const offsets: number[] = [];
+  pieces.push(pieces.length === 0 ? "{}" : "}");
+  // A text's UTF-8 length is its length when it is ASCII, as JSON of the app's records mostly is.
+  let bytes = new Uint8Array(pieces.reduce<number>((sum, piece) => sum + piece.length, 0));
+  const spans: Array<[number, number]> = [];
   let offset = 0;
   for (const piece of pieces) {
-    offsets.push(offset);
-    bytes.set(piece, offset);
-    offset += piece.length;
+    const start = offset;
+    if (typeof piece === "string") {
+      let read = 0;
+      for (;;) {
+        const done = encoder.encodeInto(read === 0 ? piece : piece.slice(read), bytes.subarray(offset));
+        read += done.read;
+        offset += done.written;
+        if (read >= piece.length) break;
+        // Not ASCII: room for the rest at its longest (3 bytes a unit) and every piece after it.
+        const grown = new Uint8Array(bytes.length + (piece.length - read) * 3);
+        grown.set(bytes.subarray(0, offset));
+        bytes = grown;
+      }
+    } else {
+      if (bytes.length - offset < piece.length) {
+        const grown = new Uint8Array(bytes.length + piece.length);
+        grown.set(bytes.subarray(0, offset));
+        bytes = grown;
+      }
+      bytes.set(piece, offset);
+      offset += piece.length;
+    }
+    spans.push([start, offset]);
   }
+  bytes = offset === bytes.length ? bytes : bytes.subarray(0, offset);
   for (const { value, piece } of members) {
-    memberBytes.set(value, bytes.subarray(offsets[piece], offsets[piece] + pieces[piece].length));
+    memberBytes.set(value, bytes.subarray(spans[piece][0], spans[piece][1]));
   }
+  const ranges: ReusedRange[] = [];
+  pieces.forEach((piece, index) => {
+    if (typeof piece === "string") return;
+    const source = new WeakRef(piece.buffer);
+    ranges.push({ at: spans[index][0], length: piece.length, source, sourceOffset: piece.byteOffset });
+  });
+  reusedRanges.set(bytes, ranges);
   return bytes;
 }
 

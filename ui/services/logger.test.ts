@@ -10,6 +10,7 @@ import {
   error,
   errorReport,
   formatMessage,
+  formattedLine,
   getTime,
   info,
   resetLoggerState,
@@ -203,6 +204,28 @@ describe("log lines", () => {
     const consoleWarn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     host.dispatch("log://log", { level: 4, message: "\x1b[33mWARN\x1b[0m disk almost full" });
     expect(consoleWarn).toHaveBeenCalledWith("WARN disk almost full");
+  });
+});
+
+describe("formattedLine", () => {
+  it("gives the line just logged without formatting its values again, and formats any other call", async () => {
+    let reads = 0;
+    const record = {
+      get texts() {
+        reads += 1;
+        return ["a", "b"];
+      },
+    };
+    const logged = debug("record |", record, 7);
+    expect(reads).toBe(1);
+    expect(formattedLine("record |", [record, 7])).toBe(formatMessage("record |", [{ texts: ["a", "b"] }, 7]));
+    expect(reads).toBe(1);
+    // Another value, another message or another count of values is formatted on its own.
+    expect(formattedLine("record |", [record, 8])).toContain(" 8");
+    expect(formattedLine("other |", [record, 7])).toMatch(/^other \|/);
+    expect(formattedLine("record |", [record])).not.toContain(" 7");
+    expect(reads).toBe(4);
+    await logged;
   });
 });
 

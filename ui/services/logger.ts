@@ -368,11 +368,28 @@ function reportError(message: string, values: readonly unknown[]): void {
 
 const busy = new Set<string>();
 
+// The text of the line logged last, for the caller that shows the same line again at once (the
+// store's in-app log): an import logs whole records, and formatting one costs as much as the
+// rest of the line's way to the file.
+let lastLine: { message: string; values: readonly unknown[]; text: string } | null = null;
+
+/**
+ * formatMessage(message, values), taken from the call just logged when it had the same message
+ * and the same values.
+ */
+export function formattedLine(message: string, values: readonly unknown[]): string {
+  const last = lastLine;
+  const same =
+    last?.message === message && last.values.length === values.length && last.values.every((value, i) => value === values[i]);
+  return same ? last.text : formatMessage(message, values);
+}
+
 async function logCall(level: LogLevelName, message: string, values: unknown[]): Promise<void> {
   if (level === "error") reportError(message, values);
   // Values are part of the call key only for debug lines, which repeat per entry during
   // imports; a debug line's call key is its repeat filter key.
   const text = formatMessage(message, values);
+  lastLine = { message, values, text };
   const callKey = level === "debug" ? lineKey(level, text) : `${level}-${message}`;
   if (busy.has(callKey)) return;
   busy.add(callKey);
@@ -416,6 +433,7 @@ export function error(message: string, ...rest: unknown[]): Promise<void> {
 /** Forgets repeated lines, busy calls and the host-log subscription, as at a fresh start. */
 export function resetLoggerState(): void {
   lastWritten.clear();
+  lastLine = null;
   busy.clear();
   appendQueue = Promise.resolve();
   waiting = null;

@@ -50,10 +50,22 @@ export const readTextFile = (path: string, o: FsOptions = {}) =>
  */
 export const readFiles = (paths: readonly string[]) => fsCall<Uint8Array>("read_files", { paths });
 
+/**
+ * One span of a write that keeps part of the file it replaces: `length` bytes at `offset` of
+ * the call's body (source 0) or of the file as it is now (source 1).
+ */
+export type WriteSpan = readonly [source: 0 | 1, offset: number, length: number];
+
+/**
+ * Writes `data` to the file, replacing it in one step (or appending). With `spans` the new
+ * content is those spans in order, taken from `data` and from the file it replaces; the host
+ * refuses, writing nothing, unless that file is the one it wrote or moved there last, unchanged,
+ * and `fileSize` bytes long.
+ */
 export const writeFile = (
   path: string,
   data: Uint8Array,
-  o: FsOptions & { append?: boolean } = {},
+  o: FsOptions & { append?: boolean; spans?: readonly WriteSpan[]; fileSize?: number } = {},
 ) => invokeBinary<null>("plugin:fs|write_file", { path, ...o }, data);
 
 /**

@@ -117,6 +117,8 @@ describe("project saves in the store", () => {
   }
 
   beforeEach(() => {
+    // The project's folder exists, as once its first save has made it.
+    backend().mkdirs(`${DATA}/Projects/${PROJECT}`);
     useAppStore.setState({ project: bareProject(PackType.WORLD, { uuid: PROJECT, worldPack: templateWorld() }) });
   });
 

@@ -53,15 +53,22 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
       return;
     }
     const folder = await projectFolder(project.uuid);
-    // Made when missing; an existing folder is kept as it is.
-    await mkdir(folder, { recursive: true });
-    // The project may have changed while the folder was prepared (a second tile pressed, a
-    // text typed): it is stamped and written as it is now. A project replaced meanwhile is
-    // written by its own save.
+    // The project may have changed meanwhile (a second tile pressed, a text typed): it is
+    // stamped and written as it is now. A project replaced meanwhile is written by its own save.
     if (!updateProject(set, project.uuid, (current) => ({ ...current, dateUpdated: Date.now() }))) return;
     const saved = get().project;
     if (!saved) return;
-    await writeFileAtomic(await projectFilePath(saved.uuid), compactJsonBytes(saved));
+    const file = await projectFilePath(saved.uuid);
+    const bytes = compactJsonBytes(saved);
+    try {
+      await writeFileAtomic(file, bytes);
+    } catch {
+      // The folder is made only when a write needs it (a new project's first save, or one
+      // removed behind the app's back): a round trip less on every other save. A write that
+      // failed for another reason fails again and tells the caller.
+      await mkdir(folder, { recursive: true });
+      await writeFileAtomic(file, bytes);
+    }
   },
 
   async startFreshProject() {

@@ -67,6 +67,27 @@ describe("session and project files", () => {
     expect(state().project?.dateUpdated).toBe(Date.now());
   });
 
+  it("a project save makes the project's folder only when its write needs it, and a failing disk still fails it", async () => {
+    writeHostSession(backend);
+    await state().loadSession();
+    const projectFile = `${DATA}/Projects/${PROJECT_ID}/project.json`;
+    const mkdirs = () => backend.callsOf("plugin:fs|mkdir").length;
+    state().setProject(skinProject());
+    await state().saveProject();
+    expect(mkdirs()).toBe(1);
+    expect(JSON.parse(backend.readText(projectFile) ?? "{}").uuid).toBe(PROJECT_ID);
+
+    state().setProject({ ...state().project!, dateCreated: 2 });
+    await state().saveProject();
+    expect(mkdirs()).toBe(1);
+    expect(JSON.parse(backend.readText(projectFile) ?? "{}").dateCreated).toBe(2);
+
+    backend.fault = (cmd) => (cmd === "plugin:fs|write_file" ? "No space left on device (os error 28)" : undefined);
+    state().setProject({ ...state().project!, dateCreated: 3 });
+    await expect(state().saveProject()).rejects.toMatch(/No space/);
+    expect(JSON.parse(backend.readText(projectFile) ?? "{}").dateCreated).toBe(2);
+  });
+
   it("the session takes the project from the file its save has just written, and sends it whole otherwise", async () => {
     writeHostSession(backend);
     await state().loadSession();

@@ -56,6 +56,9 @@ export class MemoryBackend implements ShellBackend {
   private readonly commands = new Map<string, CommandHandler>();
   private readonly listeners = new Map<string, Set<EventHandler<unknown>>>();
   private readonly handles = new Map<number, string>();
+  // The files the app's write_file calls left (renames move them along); helpers such as
+  // writeText change a file behind the app's back.
+  private readonly asWritten = new WeakSet<Node>();
   private nextRid = 1;
   private httpHandler: HttpHandler = (request) => {
     throw `http request refused: no reply scripted for ${request.url}`;
@@ -345,8 +348,23 @@ export class MemoryBackend implements ShellBackend {
       case "write_file":
       case "write_text_file": {
         const data = op === "write_file" ? (body ?? new Uint8Array()) : encoder.encode(String(args.contents ?? ""));
-        const previous = args.append && this.nodes.get(path)?.kind === "file" ? this.fileAt(path).data : null;
-        this.putFile(path, previous ? concat(previous, data) : data.slice(), Date.now());
+        if (op === "write_file" && args.spans !== undefined) {
+          // As the host: the file must be the one a write (or a rename) of the app left there.
+          const old = this.nodes.get(path);
+          if (old?.kind !== "file" || !this.asWritten.has(old) || old.data.length !== args.fileSize) {
+            throw `the file ${path} is no longer the one written last`;
+          }
+          const parts = (args.spans as Array<[number, number, number]>).map(([source, offset, length]) => {
+            const from = source === 1 ? old.data : data;
+            if (offset + length > from.length) throw `invalid args \`spans\` for command \`plugin:fs|write_file\``;
+            return from.subarray(offset, offset + length);
+          });
+          this.putFile(path, parts.reduce((all, part) => concat(all, part), new Uint8Array()), Date.now());
+        } else {
+          const previous = args.append && this.nodes.get(path)?.kind === "file" ? this.fileAt(path).data : null;
+          this.putFile(path, previous ? concat(previous, data) : data.slice(), Date.now());
+        }
+        if (op === "write_file") this.asWritten.add(this.nodes.get(path)!);
         return null;
       }
       case "write_json_file": {

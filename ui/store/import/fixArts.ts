@@ -34,7 +34,7 @@ import type {
 import { convertPsdToJpeg, convertToJpg, convertToPng, loadImage, psdNameToJpeg } from "../../packaging/images";
 import { detectSkinType, formatLocalizationSkinName, getSkinDefaultName } from "../../packaging/skins";
 import { convertFileSrc } from "../../shell/core";
-import { exists, mkdir } from "../../shell/fs";
+import { mkdir } from "../../shell/fs";
 import { join } from "../../shell/path";
 import { projectFolder } from "../../services/dataPaths";
 import { revokeBlobUrl } from "../art/publish";
@@ -324,7 +324,8 @@ async function outFolder(project: Project): Promise<{ outPath: string; paths: Pr
   const folder = join(own, "out");
   const { basePath, outPath } = project.paths;
   const paths = outPath ? null : { ...project.paths, basePath: basePath || own, outPath: folder };
-  if (!(await exists(folder))) await mkdir(folder, { recursive: true });
+  // Made when missing; an existing folder is kept as it is.
+  await mkdir(folder, { recursive: true });
   return { outPath: folder, paths };
 }
 
