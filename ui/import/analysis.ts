@@ -395,13 +395,14 @@ export async function secondPass(
       continue;
     }
 
-    if (o.includes("Content/")) {
-      await submissionEntry(n, o);
-      continue;
-    }
-
-    if (I.hasWorldFiles) await worldExportEntry(n, o);
-    else await packOrAddonEntry(n, o);
+    // Only a world's manifest waits for a read; a world's thousands of other entries are taken
+    // at once, not each through a promise.
+    const reading = o.includes("Content/")
+      ? submissionEntry(n, o)
+      : I.hasWorldFiles
+        ? worldExportEntry(n, o)
+        : packOrAddonEntry(n, o);
+    if (reading) await reading;
   }
 
   // The kind of a submission follows from everything it holds, not from the entries listed
@@ -426,7 +427,7 @@ export async function secondPass(
 
   // -------------------------------------------------------------------------------------------
   // A submission: "Content/" with its pack folders, world template and skin pack.
-  async function submissionEntry(n: string, o: string): Promise<void> {
+  function submissionEntry(n: string, o: string): Promise<void> | void {
     if (o.endsWith("manifest.json")) {
       const packFolder = SUBMISSION_PACK_FOLDERS.find(([prefix]) => o.includes(prefix));
       if (packFolder) {
@@ -440,9 +441,10 @@ export async function secondPass(
       if (o.includes("Content/world_template/manifest.json") && A.worldPackFilePaths.manifest === "") {
         A.worldPackFilePaths.manifest = o;
         A.worldPackFilePaths.path = o.slice(0, -"manifest.json".length);
-        A.isDynamicWorldPack = await isDynamicWorldManifest(readManifest, n);
-        A.isWorldPack = !A.isDynamicWorldPack;
-        return;
+        return isDynamicWorldManifest(readManifest, n).then((dynamic) => {
+          A.isDynamicWorldPack = dynamic;
+          A.isWorldPack = !dynamic;
+        });
       }
       if (o.includes("Content/skin_pack/manifest.json") && A.skinPackPaths.manifest === "") {
         A.skinPackPaths.manifest = o;
@@ -487,7 +489,7 @@ export async function secondPass(
 
   // -------------------------------------------------------------------------------------------
   // A single pack or an add-on, without "Content/" and without world files.
-  async function packOrAddonEntry(n: string, o: string): Promise<void> {
+  function packOrAddonEntry(n: string, o: string): void {
     const t = n.includes("Content/") ? n : `Content/${n}`;
     const bpCond =
       (I.isFlatAddonBp && I.isBehaviorPack && I.mcAddonBPManifestPath !== "") ||
@@ -604,8 +606,7 @@ export async function secondPass(
 
   // -------------------------------------------------------------------------------------------
   // A world export (".mcworld", ".mctemplate"): world files at the root, packs in pack folders.
-  async function worldExportEntry(n: string, o: string): Promise<void> {
-    const underContent = o.includes("Content/") || A.fileOrFolderPath.endsWith("Content/");
+  function worldExportEntry(n: string, o: string): Promise<void> | void {
     if (o.endsWith("manifest.json")) {
       if (o.includes("resource_packs/")) {
         setPackPaths("resourcePack", { path: o, manifest: o, folderName: I.rpFolderName });
@@ -613,10 +614,20 @@ export async function secondPass(
         setPackPaths("behaviorPack", { path: o, manifest: o, folderName: I.bpFolderName });
       } else {
         A.worldPackFilePaths.manifest = o;
-        A.isDynamicWorldPack = await isDynamicWorldManifest(readManifest, n);
+        return isDynamicWorldManifest(readManifest, n).then((dynamic) => {
+          A.isDynamicWorldPack = dynamic;
+          A.pathToReplace = "";
+          worldExportFiles(o);
+        });
       }
       A.pathToReplace = "";
     }
+    worldExportFiles(o);
+  }
+
+  // The rest of a world export's entry: icons, texts and the world's own files.
+  function worldExportFiles(o: string): void {
+    const underContent = o.includes("Content/") || A.fileOrFolderPath.endsWith("Content/");
 
     if (o.endsWith("pack_icon.png")) {
       const iconPrefix = (packFolder: "resource_packs" | "behavior_packs") => {

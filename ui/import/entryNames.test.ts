@@ -14,8 +14,10 @@ describe("importEntryPaths", () => {
     ["../outside.txt", false],
     ["Pack/../../outside.txt", false],
     ["Pack/..", false],
+    ["..", false],
     // Look-alikes that are ordinary names.
     ["Pack/..hidden/a..b.txt", true],
+    ["Pack/.../x..", true],
     ["Pack/DS_Store.txt", true],
     ["Pack/a:b.txt", true],
     ["Pack/", true],

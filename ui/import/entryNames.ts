@@ -16,13 +16,21 @@ const DRIVE_LETTER = /^[A-Za-z]:/;
 
 /** Whether `name` is operating-system litter that an import leaves out. */
 export function isLitterEntry(name: string): boolean {
-  return LITTER.some((marker) => name.includes(marker));
+  for (const marker of LITTER) if (name.includes(marker)) return true;
+  return false;
 }
+
+/**
+ * Whether a "/"-separated component of `name` is "..". Found by position, not by splitting: an
+ * import asks this of every one of a world's thousands of names, and splitting each into its
+ * components was the largest cost of the analysis in the web view's engine.
+ */
+const hasParentComponent = (name: string) =>
+  name === ".." || name.startsWith("../") || name.endsWith("/..") || name.includes("/../");
 
 /** Whether `name` could point outside the folder it is unpacked or copied into. */
 export function isHostileEntry(name: string): boolean {
-  if (name.startsWith("/") || DRIVE_LETTER.test(name) || name.includes("\\")) return true;
-  return name.split("/").includes("..");
+  return name.startsWith("/") || DRIVE_LETTER.test(name) || name.includes("\\") || hasParentComponent(name);
 }
 
 /** The names an import analyses, in listing order: litter and hostile names dropped. */

@@ -12,6 +12,8 @@ export interface ImportedArchive {
   readonly path: string;
   /** Entry names in the archive's order, folders included. */
   readonly entries: readonly string[];
+  /** Whether the archive lists `name` (one index of a world's thousands of names, shared by every reader). */
+  has(name: string): boolean;
   /** The entry's bytes; rejects when it is missing or cannot be read. */
   read(name: string): Promise<Uint8Array>;
   /** Many entries in a few host calls, one read per name in its order. */
@@ -28,6 +30,7 @@ export async function openImportedArchive(path: string): Promise<ImportedArchive
   return {
     path,
     entries,
+    has: (name) => names.has(name),
     async read(name) {
       if (!names.has(name)) throw new MissingEntryError(name);
       return commands.readArchiveEntry(path, name);
@@ -58,8 +61,7 @@ const asText = (read: BatchRead): string | null | Error =>
 
 /** An archive as an ImportReadSource; missing entries read as null. */
 export function archiveSource(archive: ImportedArchive, targets: PackArchiveTargets | null): ImportReadSource {
-  const names = new Set(archive.entries);
-  const readBytes = async (path: string) => (names.has(path) ? archive.read(path) : null);
+  const readBytes = async (path: string) => (archive.has(path) ? archive.read(path) : null);
   return {
     isFolder: false,
     basePath: archive.path,
@@ -71,7 +73,7 @@ export function archiveSource(archive: ImportedArchive, targets: PackArchiveTarg
     },
     async readTexts(paths) {
       // Names the listing lacks are missing without asking the host.
-      const listed = paths.filter((path) => names.has(path));
+      const listed = paths.filter((path) => archive.has(path));
       const reads = new Map<string, BatchRead>();
       (await archive.readMany(listed)).forEach((read, index) => reads.set(listed[index], read));
       return paths.map((path) => {

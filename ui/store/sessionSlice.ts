@@ -6,7 +6,7 @@ import { exists, mkdir, readTextFile } from "../shell/fs";
 import { projectFilePath, sessionFilePath, sessionFolder } from "../services/dataPaths";
 import { compactJsonBytes, compactJsonWithMember, compactJsonWithout, parseJsonObject } from "../services/jsonFiles";
 import { bytesWritten, writeFileAtomic } from "../services/atomicWrite";
-import { debug, error, formatMessage, getTime, info, warn } from "../services/logger";
+import { debug, error, formattedLine, getTime, info, warn } from "../services/logger";
 import { freshImportState } from "./importState";
 import { defaultViewerOptions, steveSkin } from "./skinSlice";
 import { homeSidebarSteps } from "./stepsStore";
@@ -80,7 +80,8 @@ function revokeBlobUrl(url: string | undefined): void {
 export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
   const log = (type: LogType, message: string, rest: unknown[]) => {
     void LOGGERS[type](message, ...rest);
-    const entry: LogEntry = { type, message: `[${type}] ${formatMessage(message, rest)}`, date: new Date() };
+    // The logger has just formatted the same line.
+    const entry: LogEntry = { type, message: `[${type}] ${formattedLine(message, rest)}`, date: new Date() };
     set((state) => ({ outputLogs: [...state.outputLogs, entry] }));
   };
 

@@ -116,6 +116,12 @@ describe("importing an archive", () => {
     expect(state().importState).toMatchObject({ importing: false, fileLoaded: true });
     expect(state().importState.importStatus).toMatchObject({ worldPack: ImportStatus.IMPORTED, worldBehaviorPack: ImportStatus.IMPORTED });
     expect(host().has(`${projectDir("fresh-0")}/project.json`)).toBe(true);
+    // The extraction's toast shows from its start and gives way to the success toast at its end.
+    const toastCalls = [...vi.mocked(toast.loading).mock.invocationCallOrder.map((at) => ["loading", at]),
+      ...vi.mocked(toast.success).mock.invocationCallOrder.map((at) => ["success", at])].sort((a, b) => Number(a[1]) - Number(b[1])).map(([kind]) => kind);
+    expect(toastCalls).toEqual(["loading", "loading", "success"]);
+    expect(vi.mocked(toast.loading).mock.calls.every(([, options]) => options?.id === "unzipping-file")).toBe(true);
+    expect(vi.mocked(toast.loading).mock.invocationCallOrder[0]).toBeLessThan(vi.mocked(toast.dismiss).mock.invocationCallOrder[0]);
   });
 
   it("an archive the host cannot read is not a valid pack, and the dialog can go on", async () => {
@@ -138,6 +144,9 @@ describe("importing an archive", () => {
     expect(calls.extractions).toHaveLength(1);
     await vi.waitFor(() => expect(host().has(`${projectDir("fresh-0")}/out`)).toBe(false));
     expect(state().project).toBeNull();
+    // The extraction's toast went with it.
+    expect(toast.loading).toHaveBeenCalledWith("bw.unzippingFile", expect.objectContaining({ id: "unzipping-file" }));
+    expect(toast.dismiss).toHaveBeenCalledWith("unzipping-file");
   });
 
   it("a world that fails leaves no staged archive of the packs read beside it, nor their statuses busy", async () => {

@@ -95,6 +95,12 @@ export const IMPORT_EXTENSIONS = ["application", "x-zip-compressed", "mctemplate
 
 const TRACE = "[DEBUG] [import] [importPack] →  ";
 
+/** The loading toasts of extracting an archive and copying a folder. */
+const COPY_TOASTS = {
+  unzip: { id: "unzipping-file", key: "bw.unzippingFile" },
+  clone: { id: "clonning-folder", key: "bw.clonningFolder" },
+} as const;
+
 const failedRead = <T>(message: string): ImportResult<T> => ({ response: null, error: true, error_message: message });
 
 /** The pack archive files of one import: staged per role, then moved into place together. */
@@ -121,9 +127,12 @@ class PackArchives implements PackArchiveTargets {
     return join(this.packsFolder, `${role}.zip`);
   }
 
-  /** Moves every staged archive over the project's archive of its role. */
+  /** Moves every staged archive over the project's archive of its role (all at once: each is its own file). */
   async commit(): Promise<void> {
-    for (const role of this.written) await rename(join(this.stagingFolder, `${role}.zip`), this.final(role));
+    const moves = [...this.written].map((role) => rename(join(this.stagingFolder, `${role}.zip`), this.final(role)));
+    // Every move has ended before the staging folder goes, whichever failed.
+    const failed = (await Promise.allSettled(moves)).find((move) => move.status === "rejected");
+    if (failed) throw failed.reason;
     await this.discard();
   }
 
@@ -184,12 +193,15 @@ export function createImportActions(set: Set, get: Get) {
   const always = (analysis: PackAnalysis) => analysis.pathToReplace;
 
   /**
-   * Makes `plan`'s destination and sends the copy to the host; resolves once the request is on
-   * its way, with the host's answer (true when every file was written) still to come.
+   * Makes `plan`'s destination and sends the copy to the host at once; the answer (true when
+   * every file was written) comes once both are done. The host's extraction and copy make the
+   * folders they write into and take those that exist, so the two need not wait for each other,
+   * and the copy, the longest job, starts a round trip sooner.
    */
-  async function sendContentCopy(plan: ContentCopyPlan): Promise<{ answer: Promise<unknown> }> {
-    await mkdir(plan.destination, { recursive: true });
-    return { answer: askContentCopy(plan) };
+  function sendContentCopy(plan: ContentCopyPlan): Promise<unknown> {
+    const made = mkdir(plan.destination, { recursive: true });
+    const copied = askContentCopy(plan);
+    return Promise.all([made, copied]).then(([, answer]) => answer);
   }
 
   /** Asks the host for `plan`'s copy; the request leaves before the first await. */
@@ -248,13 +260,12 @@ export function createImportActions(set: Set, get: Get) {
     if (!plan) return null;
     void debug(`${TRACE}Copying the content while the components are read`, plan.destination);
     // The readers start once the copy is on its way: their work would hold up its request.
-    let answer: Promise<unknown>;
-    try {
-      answer = (await sendContentCopy(plan)).answer;
-    } catch (err) {
-      answer = Promise.reject(err);
-    }
+    const answer = sendContentCopy(plan);
     answer.catch(() => undefined); // awaited at the copy's turn, or discarded
+    // The content is being extracted or copied from now on, and its toast says so; the copy's
+    // turn shows the same toast again (no second one), and an import that ends before it
+    // dismisses it.
+    showCopyToast(kind);
     return { plan, answer };
   }
 
@@ -318,6 +329,12 @@ export function createImportActions(set: Set, get: Get) {
     });
   }
 
+  /** The loading toast of the content copy (the same one for the copy's start and its turn). */
+  function showCopyToast(kind: CopyKind): void {
+    const { id, key } = COPY_TOASTS[kind];
+    toast.loading(get().t(key), { id, dismissible: true });
+  }
+
   async function copyContent(target: ImportTarget, kind: CopyKind): Promise<boolean> {
     const unzip = kind === "unzip";
     const tag = unzip ? "|UNZIP|" : "|CLONE|";
@@ -368,7 +385,7 @@ export function createImportActions(set: Set, get: Get) {
         void debug(`${tag} Base out zip folder:`, out);
         void debug(unzip ? "Unzip Folder" : "Clone Folder", destination);
         const early = await adoptEarlyCopy(plan, tag);
-        const answer = early ? early.answer : await (await sendContentCopy(plan)).answer;
+        const answer = early ? early.answer : await sendContentCopy(plan);
         ok = typeof answer === "boolean" ? answer : true;
         const { hasMarketingArts, hasStoreArts } = project.packAnalysis;
         if (ok && (hasMarketingArts || hasStoreArts)) await placeImportedArt(out, destination, tag);
@@ -575,7 +592,11 @@ export function createImportActions(set: Set, get: Get) {
         return outcome("pack.errors.import.finishFailed");
       } finally {
         packArchives = null;
-        discardEarlyCopy();
+        if (earlyCopy) {
+          // Ended before the copy's turn took the early copy: its toast goes with it.
+          toast.dismiss(COPY_TOASTS[earlyCopy.plan.kind].id);
+          discardEarlyCopy();
+        }
         unlisten?.();
       }
     },
@@ -769,7 +790,7 @@ export function createImportActions(set: Set, get: Get) {
   async function cloneStep(target: ImportTarget): Promise<string | null> {
     const started = Date.now();
     const t = get().t;
-    toast.loading(t("bw.clonningFolder"), { id: "clonning-folder", dismissible: true });
+    showCopyToast("clone");
     void debug(`${TRACE}Cloning Folder [START]`);
     const cloned = await actions_.cloneFolderProject(target);
     if (!cloned) {
@@ -800,7 +821,7 @@ export function createImportActions(set: Set, get: Get) {
   async function unzipStep(target: ImportTarget): Promise<string | null> {
     const started = Date.now();
     const t = get().t;
-    toast.loading(t("bw.unzippingFile"), { id: "unzipping-file", dismissible: true });
+    showCopyToast("unzip");
     void debug(`${TRACE}Unzipping File [START]`);
     let unzipped = false;
     try {
