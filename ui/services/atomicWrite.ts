@@ -7,7 +7,7 @@
 // A project of MBs crosses the channel as little as it can: bytes that reuse large ranges of
 // what the file holds (the project saved again after a change to its arts or a text) send only
 // the rest and keep those ranges where they are; other large bytes go in pieces.
-import { type JsonFileMember, remove, rename, type WriteSpan, writeFile, writeJsonFile } from "../shell/fs";
+import { type JsonFileMember, mkdir, remove, rename, type WriteSpan, writeFile, writeJsonFile } from "../shell/fs";
 import { reusedRangesOf } from "./jsonFiles";
 
 /** JSON sent compact and laid out by the host with `indent` spaces (see writeJsonFile). */
@@ -189,4 +189,19 @@ export function writeFileAtomic(path: string, content: FileContent): Promise<voi
     }
     if (!current.running) void drain(path, current);
   });
+}
+
+/**
+ * writeFileAtomic for a file in `folder`, which is made (with parents) only when the write
+ * fails, and the write then tried once more: the app's folders almost always exist, and asking
+ * first would cost a round trip on every save. A write that failed for another reason fails
+ * again and tells the caller.
+ */
+export async function writeFileAtomicIn(folder: string, path: string, content: FileContent): Promise<void> {
+  try {
+    await writeFileAtomic(path, content);
+  } catch {
+    await mkdir(folder, { recursive: true });
+    await writeFileAtomic(path, content);
+  }
 }

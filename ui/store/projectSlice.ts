@@ -2,9 +2,9 @@
 import { toast } from "sonner";
 import type { Project } from "../model/types";
 import { isShellApp } from "../shell/core";
-import { mkdir, readFile } from "../shell/fs";
+import { readFile } from "../shell/fs";
 import { basename } from "../shell/path";
-import { writeFileAtomic } from "../services/atomicWrite";
+import { writeFileAtomicIn } from "../services/atomicWrite";
 import { projectFilePath, projectFolder } from "../services/dataPaths";
 import { removeProjectFolder } from "./editing/folders";
 import { compactJsonBytes } from "../services/jsonFiles";
@@ -58,17 +58,7 @@ export const createProjectSlice: SliceCreator<ProjectSlice> = (set, get) => ({
     if (!updateProject(set, project.uuid, (current) => ({ ...current, dateUpdated: Date.now() }))) return;
     const saved = get().project;
     if (!saved) return;
-    const file = await projectFilePath(saved.uuid);
-    const bytes = compactJsonBytes(saved);
-    try {
-      await writeFileAtomic(file, bytes);
-    } catch {
-      // The folder is made only when a write needs it (a new project's first save, or one
-      // removed behind the app's back): a round trip less on every other save. A write that
-      // failed for another reason fails again and tells the caller.
-      await mkdir(folder, { recursive: true });
-      await writeFileAtomic(file, bytes);
-    }
+    await writeFileAtomicIn(folder, await projectFilePath(saved.uuid), compactJsonBytes(saved));
   },
 
   async startFreshProject() {

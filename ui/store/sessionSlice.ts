@@ -2,10 +2,10 @@
 import { PackType } from "../model/enums";
 import { isShellApp } from "../shell/core";
 import { commands } from "../shell/commands";
-import { exists, mkdir, readTextFile } from "../shell/fs";
+import { exists, readTextFile } from "../shell/fs";
 import { projectFilePath, sessionFilePath, sessionFolder } from "../services/dataPaths";
 import { compactJsonBytes, compactJsonWithMember, compactJsonWithout, parseJsonObject } from "../services/jsonFiles";
-import { bytesWritten, writeFileAtomic } from "../services/atomicWrite";
+import { bytesWritten, writeFileAtomicIn } from "../services/atomicWrite";
 import { debug, error, formattedLine, getTime, info, warn } from "../services/logger";
 import { freshImportState } from "./importState";
 import { defaultViewerOptions, steveSkin } from "./skinSlice";
@@ -144,8 +144,6 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
         return;
       }
       const folder = await sessionFolder(uuid);
-      // Made when missing; an existing folder is kept as it is.
-      await mkdir(folder, { recursive: true });
       // The session with the current project last, four-space indented; the host lays the text
       // out. When the project file holds the project's compact text (its save has just written
       // it), the host takes the project from there instead of a second copy over the channel.
@@ -157,13 +155,13 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
       if (projectFile && projectBytes && bytesWritten(projectFile) === projectBytes) {
         const member = { key: "project", file: projectFile, size: projectBytes.length };
         try {
-          await writeFileAtomic(path, { compactJson: compactJsonWithout(session, "project"), indent: 4, member });
+          await writeFileAtomicIn(folder, path, { compactJson: compactJsonWithout(session, "project"), indent: 4, member });
           return;
         } catch {
           // The project file changed meanwhile: the whole text goes.
         }
       }
-      await writeFileAtomic(path, { compactJson: compactJsonWithMember(session, "project", project), indent: 4 });
+      await writeFileAtomicIn(folder, path, { compactJson: compactJsonWithMember(session, "project", project), indent: 4 });
     },
 
     createSession() {

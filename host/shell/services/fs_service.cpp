@@ -71,8 +71,10 @@ std::string write_replacing(const fs::path& target, const uint8_t* data, size_t 
   return error ? "failed to write " + target.string() + ": " + error.message() : std::string{};
 }
 
-// A JSON check of text that stays alive and unchanged until passed() is asked: on its own
-// thread when one can be had, else at once. An empty check passes.
+// A JSON check of text that stays alive and unchanged until the check has ended: on its own
+// thread when one can be had, else when passed() is asked. A check left unasked ends in the
+// destructor (the future of std::async waits), so the text must outlive the check. An empty
+// check passes.
 class JsonCheck {
  public:
   JsonCheck() = default;
@@ -469,6 +471,7 @@ bool copy_span(int from, uint64_t offset, uint64_t length, int to) {
   while (length > 0) {
     const ssize_t n = ::pread(from, buffer.data(), std::min<uint64_t>(length, buffer.size()),
                               static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     if (!io::write_all(to, std::string_view(buffer.data(), static_cast<size_t>(n)))) return false;
     offset += static_cast<uint64_t>(n);
@@ -738,7 +741,8 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     bool laid_out = true;
     for (const auto piece : pieces) laid_out = laid_out && layout.feed(piece);
     laid_out = laid_out && layout.finish();
-    // Awaited before any return: the check reads the member's bytes.
+    // The member's bytes are declared before the check, which therefore ends first on every
+    // return.
     const bool member_ok = member_check.passed();
     if (write_errno != 0)
       return IpcResponse::fail("failed to write " + target + ": " + errno_text(write_errno));
