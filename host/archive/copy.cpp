@@ -4,7 +4,7 @@
 // entries), leaving out litter and development leftovers by each entry's own name. Each
 // entry's path relative to the source is then rewritten as extraction rewrites entry names.
 // Folders are created in order on the calling thread; files are copied by a few threads with
-// copy_file_range, and the first failure stops the copy.
+// copy_file_range, folder by folder (folder_spread.h), and the first failure stops the copy.
 #include "archive/copy.h"
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "archive/folder_spread.h"
 #include "archive/names.h"
 #include "archive/report.h"
 #include "archive/walk.h"
@@ -100,7 +101,7 @@ struct FileJob {
 class FileCopiers {
  public:
   FileCopiers(const std::vector<FileJob>& jobs, const CopySettings& settings, uint64_t total)
-      : jobs_(jobs), settings_(settings), total_(total) {}
+      : jobs_(jobs), settings_(settings), total_(total), spread_(folders_of(jobs)) {}
 
   // Nothing on success, else the error that stopped the copy.
   std::optional<std::string> run(size_t threads) {
@@ -112,11 +113,21 @@ class FileCopiers {
   }
 
  private:
+  static std::vector<size_t> folders_of(const std::vector<FileJob>& jobs) {
+    FolderNumbers folders;
+    std::vector<size_t> folder_of;
+    folder_of.reserve(jobs.size());
+    for (const FileJob& job : jobs) folder_of.push_back(folders.of_parent(job.destination));
+    return folder_of;
+  }
+
   void work() {
     std::vector<char> buffer;
+    FolderSpread::Cursor cursor;
     while (!failed_.load()) {
-      const size_t k = next_.fetch_add(1);
-      if (k >= jobs_.size()) return;
+      const auto claimed = spread_.next(cursor);
+      if (!claimed) return;
+      const size_t k = *claimed;
       std::string error;
       if (!copy_one(jobs_[k], buffer, error)) {
         std::lock_guard lock(mutex_);
@@ -162,7 +173,7 @@ class FileCopiers {
   const std::vector<FileJob>& jobs_;
   const CopySettings& settings_;
   const uint64_t total_;
-  std::atomic<size_t> next_{0};
+  FolderSpread spread_;  // over jobs_, by destination folder
   std::atomic<bool> failed_{false};
   std::mutex mutex_;
   std::string error_;

@@ -5,8 +5,9 @@
 // declared sizes, which must fit the free space (an import's listing of the archive, when the
 // caller holds it, stands for that pass); the folders are then created in entry order
 // on the calling thread, and the files are written by a few threads, each with its own reader
-// on the archive, taking entries in archive order. Of several entries that land on the same
-// file, only the last is written: the result a sequential extraction would leave.
+// on the archive. The threads take the streamed entries first, in archive order, then the
+// entries read whole folder by folder (folder_spread.h). Of several entries that land on the
+// same file, only the last is written: the result a sequential extraction would leave.
 //
 // A ZIP archive is listed first (entries.h), which pairs each entry with its directory record.
 // A paired stored or DEFLATE entry of at most kRawLimit bytes is then read straight from where
@@ -40,6 +41,7 @@
 #include <unordered_set>
 
 #include "archive/entries.h"
+#include "archive/folder_spread.h"
 #include "archive/names.h"
 #include "archive/report.h"
 #include "archive/zip_reader.h"
@@ -177,7 +179,8 @@ class FileWriters {
         files_(files),
         settings_(settings),
         total_(total),
-        created_(files.size(), 0) {}
+        created_(files.size(), 0),
+        spread_(sort_out(files)) {}
 
   // True when every file was written.
   bool run(size_t threads) {
@@ -201,6 +204,32 @@ class FileWriters {
   }
 
  private:
+  // Splits the files into those streamed (in archive order) and those read whole, which are
+  // spread over the threads by folder; returns the folder of each of the latter.
+  std::vector<size_t> sort_out(const std::vector<const Planned*>& files) {
+    FolderNumbers folders;
+    std::vector<size_t> folder_of;
+    for (size_t k = 0; k < files.size(); ++k) {
+      if (!files[k]->raw) {
+        streamed_.push_back(k);
+        continue;
+      }
+      whole_.push_back(k);
+      folder_of.push_back(folders.of_parent(files[k]->out));
+    }
+    return folder_of;
+  }
+
+  // The next file to write: the streamed ones first, the largest and in archive order, so that
+  // each thread's reader only moves forward; then those read whole, folder by folder.
+  std::optional<size_t> claim(FolderSpread::Cursor& cursor) {
+    const size_t s = next_streamed_.fetch_add(1);
+    if (s < streamed_.size()) return streamed_[s];
+    const auto w = spread_.next(cursor);
+    if (!w) return std::nullopt;
+    return whole_[*w];
+  }
+
   void work() {
     std::string error;
     std::unique_ptr<ZipReader> reader;  // opened for the first entry that is streamed
@@ -208,9 +237,11 @@ class FileWriters {
     ZipEntryInfo info;
     bool positioned = false;
     std::vector<uint8_t> buffer;  // for comparing files already in place
+    FolderSpread::Cursor cursor;
     while (!out_of_space_.load()) {
-      const size_t k = next_.fetch_add(1);
-      if (k >= files_.size()) return;
+      const auto claimed = claim(cursor);
+      if (!claimed) return;
+      const size_t k = *claimed;
       const Planned& file = *files_[k];
       if (file.crc && file.size_known &&
           holds_already(file.out.string(), file.size, *file.crc, buffer)) {
@@ -230,7 +261,7 @@ class FileWriters {
           return;
         }
       }
-      // Claims come in archive order, so this reader only ever moves forward.
+      // Streamed claims come in archive order, so this reader only ever moves forward.
       while (!positioned || info.index < file.index) {
         const ZipReader::Next step = reader->next(info);
         if (step == ZipReader::Next::kEnd || step == ZipReader::Next::kFatal) {
@@ -357,8 +388,11 @@ class FileWriters {
   const std::vector<const Planned*>& files_;
   const ExtractSettings& settings_;
   const uint64_t total_;
-  std::vector<char> created_;  // per file; each slot is touched by the one thread that claims it
-  std::atomic<size_t> next_{0};
+  std::vector<char> created_;     // per file; each slot is touched by the one thread that claims it
+  std::vector<size_t> streamed_;  // the files streamed through libarchive, in archive order
+  std::vector<size_t> whole_;     // the files read whole
+  std::atomic<size_t> next_streamed_{0};
+  FolderSpread spread_;  // over whole_
   std::atomic<bool> failed_{false};
   std::atomic<bool> out_of_space_{false};
   std::mutex progress_mutex_;
