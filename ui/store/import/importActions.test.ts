@@ -66,7 +66,10 @@ function archiveHost(backend: MemoryBackend, options: { unreadable?: boolean; fa
     calls.packArchives.push(args);
     calls.order.push("write_pack_archive");
     if (options.failPack && String(args.targetPath).endsWith(`${options.failPack}.zip`)) throw "disk full";
-    backend.writeText(String(args.targetPath), `archive of ${String(args.packPath)}`);
+    // As the host does, the archive's missing folders are made with it.
+    const target = String(args.targetPath);
+    backend.mkdirs(target.slice(0, target.lastIndexOf("/")));
+    backend.writeText(target, `archive of ${String(args.packPath)}`);
     return true;
   });
   backend.onCommand("decompress_zip_file", (args) => {

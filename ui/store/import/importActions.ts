@@ -111,11 +111,10 @@ class PackArchives implements PackArchiveTargets {
     private readonly stagingFolder: string,
   ) {}
 
+  /** The host makes the staging folder with the first archive written into it. */
   static async forProject(uuid: string): Promise<PackArchives> {
     const packs = join(await projectFolder(uuid), "packs");
-    const staging = join(packs, "incoming");
-    await mkdir(staging, { recursive: true });
-    return new PackArchives(packs, staging);
+    return new PackArchives(packs, join(packs, "incoming"));
   }
 
   staged(role: PackRole): string {
