@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "archive/archive.h"
@@ -41,7 +43,7 @@ namespace fs = std::filesystem;
 
 constexpr int kDeflateLevel = 6;
 constexpr size_t kStreamChunk = size_t{1} << 20;
-constexpr size_t kKeptInputBuffer = size_t{4} << 20;
+constexpr size_t kKeptInputBuffer = size_t{256} << 10;
 
 std::string errno_text(int error) { return std::strerror(error); }
 
@@ -105,27 +107,52 @@ bool list_tree(const std::string& root, const std::vector<std::string>& excluded
 }
 
 // Memory for file data, left uninitialised: it is always written before it is read, and
-// clearing hundreds of megabytes first would cost a tenth of the compression time.
+// clearing hundreds of megabytes first would cost a tenth of the compression time. Large
+// buffers are mapped on their own and unmapped when released: from the allocator, the memory a
+// thread released stayed with that thread's arena, and with a thread per processor the
+// process held several times the memory budget (150 MB on 15 processors, for 40 MiB).
 class Buffer {
  public:
-  uint8_t* data() { return data_.get(); }
-  const uint8_t* data() const { return data_.get(); }
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { release(); }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
   size_t capacity() const { return capacity_; }
   // Makes room for `size` bytes, keeping the first `keep`.
   void reserve(size_t size, size_t keep = 0) {
     if (size <= capacity_) return;
-    std::unique_ptr<uint8_t[]> bigger(new uint8_t[size]);
-    if (keep > 0) std::memcpy(bigger.get(), data_.get(), keep);
-    data_ = std::move(bigger);
+    uint8_t* bigger = allocate(size);
+    if (keep > 0) std::memcpy(bigger, data_, keep);
+    release();
+    data_ = bigger;
     capacity_ = size;
   }
   void release() {
-    data_.reset();
+    if (data_ == nullptr) return;
+    if (capacity_ >= kMappedBuffer) {
+      ::munmap(data_, capacity_);
+    } else {
+      delete[] data_;
+    }
+    data_ = nullptr;
     capacity_ = 0;
   }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  static constexpr size_t kMappedBuffer = size_t{256} << 10;
+
+  static uint8_t* allocate(size_t size) {
+    if (size < kMappedBuffer) return new uint8_t[size];
+    void* mapped =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(mapped);
+  }
+
+  uint8_t* data_ = nullptr;
   size_t capacity_ = 0;
 };
 
