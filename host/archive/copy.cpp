@@ -101,7 +101,7 @@ struct FileJob {
 class FileCopiers {
  public:
   FileCopiers(const std::vector<FileJob>& jobs, const CopySettings& settings, uint64_t total)
-      : jobs_(jobs), settings_(settings), total_(total), spread_(folders_of(jobs)) {}
+      : jobs_(jobs), settings_(settings), total_(total), spread_(by_destination(jobs)) {}
 
   // Nothing on success, else the error that stopped the copy.
   std::optional<std::string> run(size_t threads) {
@@ -113,12 +113,11 @@ class FileCopiers {
   }
 
  private:
-  static std::vector<size_t> folders_of(const std::vector<FileJob>& jobs) {
-    FolderNumbers folders;
-    std::vector<size_t> folder_of;
-    folder_of.reserve(jobs.size());
-    for (const FileJob& job : jobs) folder_of.push_back(folders.of_parent(job.destination));
-    return folder_of;
+  static FolderSpread by_destination(const std::vector<FileJob>& jobs) {
+    std::vector<const fs::path*> destinations;
+    destinations.reserve(jobs.size());
+    for (const FileJob& job : jobs) destinations.push_back(&job.destination);
+    return FolderSpread::by_parent(destinations);
   }
 
   void work() {

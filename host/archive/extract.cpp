@@ -180,7 +180,7 @@ class FileWriters {
         settings_(settings),
         total_(total),
         created_(files.size(), 0),
-        spread_(sort_out(files)) {}
+        spread_(FolderSpread::by_parent(sort_out(files))) {}
 
   // True when every file was written.
   bool run(size_t threads) {
@@ -205,23 +205,23 @@ class FileWriters {
 
  private:
   // Splits the files into those streamed (in archive order) and those read whole, which are
-  // spread over the threads by folder; returns the folder of each of the latter.
-  std::vector<size_t> sort_out(const std::vector<const Planned*>& files) {
-    FolderNumbers folders;
-    std::vector<size_t> folder_of;
+  // spread over the threads by folder; returns the paths of the latter.
+  std::vector<const fs::path*> sort_out(const std::vector<const Planned*>& files) {
+    std::vector<const fs::path*> paths;
     for (size_t k = 0; k < files.size(); ++k) {
       if (!files[k]->raw) {
         streamed_.push_back(k);
         continue;
       }
       whole_.push_back(k);
-      folder_of.push_back(folders.of_parent(files[k]->out));
+      paths.push_back(&files[k]->out);
     }
-    return folder_of;
+    return paths;
   }
 
-  // The next file to write: the streamed ones first, the largest and in archive order, so that
-  // each thread's reader only moves forward; then those read whole, folder by folder.
+  // The next file to write: the streamed ones first (the large entries among them), in archive
+  // order, so that each thread's reader only moves forward; then those read whole, folder by
+  // folder.
   std::optional<size_t> claim(FolderSpread::Cursor& cursor) {
     const size_t s = next_streamed_.fetch_add(1);
     if (s < streamed_.size()) return streamed_[s];

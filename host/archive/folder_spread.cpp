@@ -1,17 +1,12 @@
 #include "archive/folder_spread.h"
 
-#include <unordered_map>
-
 namespace stowmark::archive {
 
-FolderSpread::FolderSpread(const std::vector<size_t>& folder_of) {
-  std::unordered_map<size_t, size_t> group_of_folder;
-  group_of_folder.reserve(folder_of.size());
-  for (size_t k = 0; k < folder_of.size(); ++k) {
-    auto [at, added] = group_of_folder.try_emplace(folder_of[k], groups_.size());
-    if (added) groups_.push_back(std::make_unique<Group>());
-    groups_[at->second]->files.push_back(k);
-  }
+FolderSpread FolderSpread::by_parent(const std::vector<const std::filesystem::path*>& files) {
+  std::vector<std::string> parents;
+  parents.reserve(files.size());
+  for (const auto* file : files) parents.push_back(file->parent_path().string());
+  return FolderSpread(parents);
 }
 
 std::optional<size_t> FolderSpread::next(Cursor& cursor) {

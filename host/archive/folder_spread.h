@@ -25,9 +25,21 @@ namespace stowmark::archive {
 
 class FolderSpread {
  public:
-  // `folder_of[k]` is the folder of file k, as any number: equal numbers are one folder.
-  // Folders are started in the order of their first file.
-  explicit FolderSpread(const std::vector<size_t>& folder_of);
+  // `folder_of[k]` is the folder of file k, as any key: equal keys are one folder. Folders are
+  // started in the order of their first file.
+  template <typename Key = size_t>
+  explicit FolderSpread(const std::vector<Key>& folder_of) {
+    std::unordered_map<Key, size_t> group_of_folder;
+    group_of_folder.reserve(folder_of.size());
+    for (size_t k = 0; k < folder_of.size(); ++k) {
+      auto [at, added] = group_of_folder.try_emplace(folder_of[k], groups_.size());
+      if (added) groups_.push_back(std::make_unique<Group>());
+      groups_[at->second]->files.push_back(k);
+    }
+  }
+
+  // Files by the folder they lie in: `files[k]` is the path of file k.
+  static FolderSpread by_parent(const std::vector<const std::filesystem::path*>& files);
 
   struct Cursor {
     size_t group = static_cast<size_t>(-1);
@@ -45,17 +57,6 @@ class FolderSpread {
 
   std::vector<std::unique_ptr<Group>> groups_;  // in the order of their first file
   std::atomic<size_t> started_{0};
-};
-
-// Numbers folders for FolderSpread: the files of one parent folder get one number.
-class FolderNumbers {
- public:
-  size_t of_parent(const std::filesystem::path& file) {
-    return numbers_.try_emplace(file.parent_path().string(), numbers_.size()).first->second;
-  }
-
- private:
-  std::unordered_map<std::string, size_t> numbers_;
 };
 
 }  // namespace stowmark::archive

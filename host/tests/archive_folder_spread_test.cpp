@@ -74,12 +74,13 @@ TEST(FolderSpread, ManyThreadsGetEveryFileOnceAndEachFoldersFilesInOrder) {
   }
 }
 
-TEST(FolderNumbers, FilesOfOneParentShareANumber) {
-  FolderNumbers numbers;
-  const size_t a = numbers.of_parent("/out/pack/entity/a.json");
-  EXPECT_EQ(numbers.of_parent("/out/pack/entity/b.json"), a);
-  EXPECT_NE(numbers.of_parent("/out/pack/a.json"), a);
-  EXPECT_NE(numbers.of_parent("/out/pack/entity/sub/a.json"), a);
+TEST(FolderSpread, ByParentGroupsTheFilesOfOneParentFolder) {
+  const std::filesystem::path a = "/out/pack/entity/a.json", top = "/out/pack/a.json",
+                              b = "/out/pack/entity/b.json", deeper = "/out/pack/entity/sub/a.json";
+  FolderSpread spread = FolderSpread::by_parent({&a, &top, &b, &deeper});
+  FolderSpread::Cursor cursor;
+  // a and b share a folder; the pack's top and the deeper folder are folders of their own.
+  EXPECT_EQ(drain(spread, cursor), (std::vector<size_t>{0, 2, 1, 3}));
 }
 
 }  // namespace

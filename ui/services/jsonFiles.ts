@@ -87,6 +87,12 @@ function composedRecordBytes(record: Record<string, unknown>): Uint8Array {
   let bytes = new Uint8Array(pieces.reduce<number>((sum, piece) => sum + piece.length, 0));
   const spans: Array<[number, number]> = [];
   let offset = 0;
+  // Room for `extra` more bytes, keeping those written.
+  const grow = (extra: number) => {
+    const grown = new Uint8Array(bytes.length + extra);
+    grown.set(bytes.subarray(0, offset));
+    bytes = grown;
+  };
   for (const piece of pieces) {
     const start = offset;
     if (typeof piece === "string") {
@@ -97,16 +103,10 @@ function composedRecordBytes(record: Record<string, unknown>): Uint8Array {
         offset += done.written;
         if (read >= piece.length) break;
         // Not ASCII: room for the rest at its longest (3 bytes a unit) and every piece after it.
-        const grown = new Uint8Array(bytes.length + (piece.length - read) * 3);
-        grown.set(bytes.subarray(0, offset));
-        bytes = grown;
+        grow((piece.length - read) * 3);
       }
     } else {
-      if (bytes.length - offset < piece.length) {
-        const grown = new Uint8Array(bytes.length + piece.length);
-        grown.set(bytes.subarray(0, offset));
-        bytes = grown;
-      }
+      if (bytes.length - offset < piece.length) grow(piece.length);
       bytes.set(piece, offset);
       offset += piece.length;
     }
