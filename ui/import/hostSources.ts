@@ -115,3 +115,38 @@ export function folderSource(folderPath: string, files: readonly string[]): Impo
     },
   };
 }
+
+/**
+ * `source`, answering the texts in `known` without asking it; with `remember`, the texts it
+ * reads are added to `known`. The analysis remembers what it read (the manifests, the lists of
+ * languages), and the readers of the same import take those texts from it instead of asking a
+ * host that is busy extracting the content again: what they read is what the analysis saw.
+ */
+export function withKnownTexts(source: ImportReadSource, known: Map<string, string>, remember: boolean): ImportReadSource {
+  return {
+    isFolder: source.isFolder,
+    basePath: source.basePath,
+    entries: source.entries,
+    readBytes: (path) => source.readBytes(path),
+    writePackArchive: (packPath, excluded, role) => source.writePackArchive(packPath, excluded, role),
+    async readText(path) {
+      const text = known.get(path);
+      if (text !== undefined) return text;
+      const read = await source.readText(path);
+      if (remember && read !== null) known.set(path, read);
+      return read;
+    },
+    async readTexts(paths) {
+      const asked = paths.filter((path) => !known.has(path));
+      const read = new Map<string, string | null | Error>();
+      if (asked.length > 0) (await source.readTexts(asked)).forEach((text, index) => read.set(asked[index], text));
+      return paths.map((path) => {
+        const text = known.get(path);
+        if (text !== undefined) return text;
+        const answer = read.get(path) ?? null;
+        if (remember && typeof answer === "string") known.set(path, answer);
+        return answer;
+      });
+    },
+  };
+}

@@ -126,6 +126,8 @@ export async function readTextFiles(
         void logError("[ERROR] [importer] [readTextFiles] → Error reading text file ", path, err);
       }
     }
+    // The languages' order is read beside the texts: each is a round trip.
+    const languages = listedLanguages(source, options.languagesJson, options.pathToReplace);
     const read = await source.readTexts(wanted.map(({ path }) => path));
     const texts: PackText[] = [];
     read.forEach((text, index) => {
@@ -136,7 +138,7 @@ export async function readTextFiles(
         texts.push(packTextFrom(langFileLanguage(analysedPath), parseLangFile(text, options)));
       }
     });
-    return inListedOrder(texts, await listedLanguages(source, options.languagesJson, options.pathToReplace));
+    return inListedOrder(texts, await languages);
   } catch (err) {
     void logError("[ERROR] [importer] [readTextFiles] → Error reading text files", err);
     return [];

@@ -94,16 +94,11 @@ interface PackContent {
 
 /**
  * Manifest and texts, and (archive imports only) the pack's own archive, which the host writes
- * while the texts are read: the pack fails when either fails.
+ * meanwhile: the pack fails when the archive fails. The three are asked for at once; none
+ * depends on another, and each is a round trip to a host that is busy extracting the content.
  */
 async function readPack(reading: PackReading): Promise<PackContent> {
   const { source, pathToReplace } = reading;
-  const manifest = await readManifest(
-    source,
-    restored(source, reading.manifestPath, pathToReplace),
-    reading.kind,
-    reading.uuids,
-  );
   const archive = source.isFolder
     ? Promise.resolve(null)
     : source.writePackArchive(
@@ -113,11 +108,14 @@ async function readPack(reading: PackReading): Promise<PackContent> {
       );
   // Awaited below; until then a rejection must not count as unhandled.
   archive.catch(() => undefined);
-  const texts = await readTextFiles(source, reading.textFiles, {
-    languagesJson: reading.languagesJson,
-    pathToReplace,
-    logFolderReads: reading.logFolderReads,
-  });
+  const [manifest, texts] = await Promise.all([
+    readManifest(source, restored(source, reading.manifestPath, pathToReplace), reading.kind, reading.uuids),
+    readTextFiles(source, reading.textFiles, {
+      languagesJson: reading.languagesJson,
+      pathToReplace,
+      logFolderReads: reading.logFolderReads,
+    }),
+  ]);
   const content: PackContent = {
     manifest,
     texts,

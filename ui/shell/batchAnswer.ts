@@ -60,10 +60,17 @@ export function encodeBatchAnswer(items: readonly BatchItem[]): Uint8Array {
 
 /** Names (or files) per batch call, read or written: a call stays short, so other work on the host's threads is not held up. */
 export const BATCH_NAMES = 500;
+/**
+ * Names per read call, and how many such calls are under way at once: the host reads each call
+ * on a thread of its own, so a pack's thousand texts come back in the time of a few hundred
+ * while an import's extraction keeps the other threads busy.
+ */
+export const READ_BATCH_NAMES = 250;
+export const READS_IN_FLIGHT = 4;
 
 /**
- * Reads `names` through `ask` (one host call per batch of names), asking again for what a
- * call deferred, and answers one read per name in the order of `names`.
+ * Reads `names` through `ask` (one host call per batch of names, a few calls at once), asking
+ * again for what a call deferred, and answers one read per name in the order of `names`.
  */
 export async function readInBatches(
   names: readonly string[],
@@ -72,15 +79,24 @@ export async function readInBatches(
   const reads: Array<BatchRead | undefined> = new Array(names.length);
   let pending = names.map((_, index) => index);
   while (pending.length > 0) {
-    const batch = pending.slice(0, BATCH_NAMES);
-    const items = decodeBatchAnswer(await ask(batch.map((index) => names[index])), batch.length);
-    const deferred: number[] = [];
-    items.forEach((item, position) => {
-      if (item.kind === "deferred") deferred.push(batch[position]);
-      else reads[batch[position]] = item;
-    });
-    if (deferred.length === batch.length) throw new Error("The host deferred every item of a batch read");
-    pending = [...deferred, ...pending.slice(BATCH_NAMES)];
+    const batches: number[][] = [];
+    for (let at = 0; at < pending.length; at += READ_BATCH_NAMES) batches.push(pending.slice(at, at + READ_BATCH_NAMES));
+    const deferredOf: number[][] = batches.map(() => []);
+    let next = 0;
+    const asker = async () => {
+      while (next < batches.length) {
+        const position = next++;
+        const batch = batches[position];
+        const items = decodeBatchAnswer(await ask(batch.map((index) => names[index])), batch.length);
+        items.forEach((item, at) => {
+          if (item.kind === "deferred") deferredOf[position].push(batch[at]);
+          else reads[batch[at]] = item;
+        });
+        if (deferredOf[position].length === batch.length) throw new Error("The host deferred every item of a batch read");
+      }
+    };
+    await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, batches.length) }, asker));
+    pending = deferredOf.flat();
   }
   return reads as BatchRead[];
 }

@@ -315,18 +315,17 @@ export function alignSkinTranslations(
 }
 
 /**
- * The project's out folder, made when missing, and the paths to publish when they were empty.
- * Files are read only below the out folder of the project's own folder (named by its id): a
- * stored path is a record, and one that names another place is not followed.
+ * The project's out folder and the paths to publish when they were empty; `made` settles once
+ * the folder exists (made when missing, an existing one kept as it is). Files are read only
+ * below the out folder of the project's own folder (named by its id): a stored path is a
+ * record, and one that names another place is not followed.
  */
-async function outFolder(project: Project): Promise<{ outPath: string; paths: ProjectPaths | null }> {
+async function outFolder(project: Project): Promise<{ outPath: string; paths: ProjectPaths | null; made: Promise<unknown> }> {
   const own = await projectFolder(project.uuid);
   const folder = join(own, "out");
   const { basePath, outPath } = project.paths;
   const paths = outPath ? null : { ...project.paths, basePath: basePath || own, outPath: folder };
-  // Made when missing; an existing folder is kept as it is.
-  await mkdir(folder, { recursive: true });
-  return { outPath: folder, paths };
+  return { outPath: folder, paths, made: mkdir(folder, { recursive: true }) };
 }
 
 export async function fixArts(get: StoreGet, set: StoreSet): Promise<void> {
@@ -335,7 +334,9 @@ export async function fixArts(get: StoreGet, set: StoreSet): Promise<void> {
     get().addError("[fixingArts] [fixArts] → Project is null");
     return;
   }
-  const { outPath, paths } = await outFolder(project);
+  const { outPath, paths, made } = await outFolder(project);
+  // The arts are read meanwhile: a folder that is missing holds none of them either way.
+  made.catch(() => undefined);
   const { addDebug } = get();
   addDebug("[DEBUG] [fix] [fixArts] → Setting up Arts | ", project.arts);
 
@@ -350,6 +351,7 @@ export async function fixArts(get: StoreGet, set: StoreSet): Promise<void> {
 
   addDebug("[DEBUG] [skins] [fixArts] → Importing Skin Files | ", project.skinPack?.skinsJSON);
   const skins = await loadSkins(get, project, outPath);
+  await made;
 
   addDebug("[DEBUG] [fix] [fixArts] → Arts Fixed | ", project.arts);
   const published = updateProject(set, project.uuid, (current) => {

@@ -43,6 +43,8 @@ const ENTRIES: Record<string, string> = {
 };
 
 interface HostCalls {
+  /** The entry names read one at a time, in order. */
+  entryReads: string[];
   packArchives: Array<Record<string, unknown>>;
   extractions: Array<Record<string, unknown>>;
   /** The commands that write, in the order they were asked. */
@@ -51,13 +53,14 @@ interface HostCalls {
 
 /** The host's archive commands over ENTRIES; pack archives and extraction write marker files. */
 function archiveHost(backend: MemoryBackend, options: { unreadable?: boolean; failPack?: string } = {}): HostCalls {
-  const calls: HostCalls = { packArchives: [], extractions: [], order: [] };
+  const calls: HostCalls = { entryReads: [], packArchives: [], extractions: [], order: [] };
   backend.onCommand("plugin:dialog|open", () => ARCHIVE);
   backend.onCommand("list_archive_entries", () => {
     if (options.unreadable) throw "cannot read Castle.zip: not an archive";
     return Object.keys(ENTRIES);
   });
   backend.onCommand("read_archive_entry", (args) => {
+    calls.entryReads.push(String(args.name));
     const text = ENTRIES[String(args.name)];
     if (text === undefined) throw `entry ${String(args.name)} not found`;
     return encode(text);
@@ -125,6 +128,18 @@ describe("importing an archive", () => {
     expect(toastCalls).toEqual(["loading", "loading", "success"]);
     expect(vi.mocked(toast.loading).mock.calls.every(([, options]) => options?.id === "unzipping-file")).toBe(true);
     expect(vi.mocked(toast.loading).mock.invocationCallOrder[0]).toBeLessThan(vi.mocked(toast.dismiss).mock.invocationCallOrder[0]);
+  });
+
+  it("the readers take the manifests the analysis read, and the host reads each once", async () => {
+    const calls = archiveHost(host());
+    await state().openFileOrFolder("NORMAL", false);
+    const manifests = Object.keys(ENTRIES).filter((name) => name.endsWith("manifest.json"));
+    expect([...calls.entryReads].sort()).toEqual([...manifests].sort());
+    expect((await state().importPack("NORMAL")).error).toBeNull();
+    expect(calls.entryReads.filter((name) => name.endsWith("manifest.json")).sort()).toEqual([...manifests].sort());
+    // The texts, which the analysis did not read, were read by the import.
+    expect(calls.entryReads).toContain("Castle/Content/world_template/texts/en_US.lang");
+    expect(state().project!.worldPack?.behaviorPack?.manifest.header.uuid).toBe("b-1");
   });
 
   it("an archive the host cannot read is not a valid pack, and the dialog can go on", async () => {

@@ -29,6 +29,7 @@ import {
   openImportedArchive,
   type ImportedArchive,
   type PackArchiveTargets,
+  withKnownTexts,
 } from "../../import/hostSources";
 import { artSetFromAnalysis } from "../../import/importArts";
 import * as readers from "../../import/readers";
@@ -86,6 +87,8 @@ export interface ImportedPacks {
 interface EarlyCopy {
   plan: ContentCopyPlan;
   answer: Promise<unknown>;
+  /** Settles once the copy's destination, and so the project's "out" folder, exists. */
+  made: Promise<unknown>;
 }
 
 type Get = () => AppState;
@@ -158,15 +161,21 @@ export function createImportActions(set: Set, get: Get) {
   let earlyCopy: EarlyCopy | null = null;
   // The files of the folder analysed last, so the readers do not list it again.
   let analysedFolder: { path: string; files: readonly string[] } | null = null;
+  // The texts the last analysis read (its source's path and the texts by entry path).
+  let analysedTexts: { path: string; texts: Map<string, string> } | null = null;
+
+  /** `source` answering the texts its analysis read, when it is the source analysed last. */
+  const knowingAnalysedTexts = (source: ImportReadSource) =>
+    analysedTexts?.path === source.basePath ? withKnownTexts(source, analysedTexts.texts, false) : source;
 
   /** The source the readers of a running import read from. */
   async function readSource(analysis: PackAnalysis): Promise<ImportReadSource | null> {
     const archive = get().importedZipFile;
-    if (archive) return archiveSource(archive, packArchives);
+    if (archive) return knowingAnalysedTexts(archiveSource(archive, packArchives));
     if (analysis.isFolder) {
       const folder = analysis.fileOrFolderPath;
       if (analysedFolder?.path !== folder) analysedFolder = { path: folder, files: await readDirFiles(folder) };
-      return folderSource(folder, analysedFolder.files);
+      return knowingAnalysedTexts(folderSource(folder, analysedFolder.files));
     }
     return null;
   }
@@ -197,10 +206,10 @@ export function createImportActions(set: Set, get: Get) {
    * folders they write into and take those that exist, so the two need not wait for each other,
    * and the copy, the longest job, starts a round trip sooner.
    */
-  function sendContentCopy(plan: ContentCopyPlan): Promise<unknown> {
+  function sendContentCopy(plan: ContentCopyPlan): { answer: Promise<unknown>; made: Promise<unknown> } {
     const made = mkdir(plan.destination, { recursive: true });
     const copied = askContentCopy(plan);
-    return Promise.all([made, copied]).then(([, answer]) => answer);
+    return { answer: Promise.all([made, copied]).then(([, answer]) => answer), made };
   }
 
   /** Asks the host for `plan`'s copy; the request leaves before the first await. */
@@ -259,13 +268,13 @@ export function createImportActions(set: Set, get: Get) {
     if (!plan) return null;
     void debug(`${TRACE}Copying the content while the components are read`, plan.destination);
     // The readers start once the copy is on its way: their work would hold up its request.
-    const answer = sendContentCopy(plan);
+    const { answer, made } = sendContentCopy(plan);
     answer.catch(() => undefined); // awaited at the copy's turn, or discarded
     // The content is being extracted or copied from now on, and its toast says so; the copy's
     // turn shows the same toast again (no second one), and an import that ends before it
     // dismisses it.
     showCopyToast(kind);
-    return { plan, answer };
+    return { plan, answer, made };
   }
 
   /**
@@ -384,7 +393,7 @@ export function createImportActions(set: Set, get: Get) {
         void debug(`${tag} Base out zip folder:`, out);
         void debug(unzip ? "Unzip Folder" : "Clone Folder", destination);
         const early = await adoptEarlyCopy(plan, tag);
-        const answer = early ? early.answer : await sendContentCopy(plan);
+        const answer = early ? early.answer : await sendContentCopy(plan).answer;
         ok = typeof answer === "boolean" ? answer : true;
         const { hasMarketingArts, hasStoreArts } = project.packAnalysis;
         if (ok && (hasMarketingArts || hasStoreArts)) await placeImportedArt(out, destination, tag);
@@ -458,6 +467,8 @@ export function createImportActions(set: Set, get: Get) {
         readFrom = archiveSource(archive, null);
         defaultPackName = fileDefaultPackName(chosenPath);
       }
+      analysedTexts = { path: readFrom.basePath, texts: new Map() };
+      readFrom = withKnownTexts(readFrom, analysedTexts.texts, true);
       const { packAnalysis, initialAnalyzeResult, importFlags } = await analyzeEntries({
         paths,
         defaultPackName,
@@ -917,7 +928,10 @@ export function createImportActions(set: Set, get: Get) {
     const folders = async () => {
       const basePath = await projectFolder(id);
       const outPath = join(basePath, "out");
-      await mkdir(outPath, { recursive: true });
+      // The early copy made its destination inside "out" already: no second round trip.
+      const early = earlyCopy;
+      const madeEarly = early?.plan.out === outPath && (await early.made.then(() => true, () => false));
+      if (!madeEarly) await mkdir(outPath, { recursive: true });
       void debug("|IMPORT + [createDefaultProject()]| Project folders made", basePath);
       return { basePath, outPath };
     };
