@@ -105,7 +105,8 @@ describe("importing an archive", () => {
     expect(project.worldPack?.world?.manifest.header.uuid).toBe("w-1");
     expect(project.worldPack?.world?.texts[0]).toMatchObject({ packName: "Castle" });
     expect(project.worldPack?.behaviorPack).toMatchObject({ packArchivePath: `${packs}/behaviorPack.zip` });
-    // The pack archives were written beside the project's own, then moved into place.
+    // Into a new project, each pack archive is written in its place.
+    expect(calls.packArchives.map((call) => call.targetPath)).toEqual([`${packs}/world.zip`, `${packs}/behaviorPack.zip`]);
     expect(calls.packArchives).toEqual([
       expect.objectContaining({ filePath: ARCHIVE, packPath: "Castle/Content/world_template", excluded: ["resource_packs/", "behavior_packs/"] }),
       expect.objectContaining({ packPath: "Castle/Content/world_template/behavior_packs/BP", excluded: [] }),
@@ -149,7 +150,7 @@ describe("importing an archive", () => {
     expect(state().importState.packAnalysis).toBeNull();
   });
 
-  it("a component that fails keeps the project's pack archives as they were and removes the content copied meanwhile", async () => {
+  it("into a new project, a component that fails removes the pack archives and the content copied meanwhile", async () => {
     const calls = archiveHost(host(), { failPack: "behaviorPack" });
     await state().openFileOrFolder("NORMAL", false);
     const outcome = await state().importPack("NORMAL");
@@ -186,16 +187,22 @@ describe("importing an archive", () => {
     const uuid = state().project!.uuid;
     host().mkdirs(`${projectDir(uuid)}/out/Content/skin_pack`);
     host().writeText(`${projectDir(uuid)}/out/Content/skin_pack/skins.json`, "{}");
+    host().mkdirs(`${projectDir(uuid)}/packs`);
+    host().writeText(`${projectDir(uuid)}/packs/world.zip`, "the project's own");
     await state().openFileOrFolder("NORMAL", false);
 
     const failing = archiveHost(host(), { failPack: "behaviorPack" });
     expect((await state().importPack("NORMAL")).error).toEqual({ message: "pack.errors.import.bpFailed" });
     expect(failing.extractions).toEqual([]);
     expect(host().readText(`${projectDir(uuid)}/out/Content/skin_pack/skins.json`)).toBe("{}");
+    // The project's archive stays as it was: the import's went beside it, and went.
+    expect(host().readText(`${projectDir(uuid)}/packs/world.zip`)).toBe("the project's own");
+    expect(host().list(`${projectDir(uuid)}/packs`)).toEqual([`${projectDir(uuid)}/packs/world.zip`]);
 
     const working = archiveHost(host());
     expect((await state().importPack("NORMAL")).error).toBeNull();
     expect(working.order).toEqual(["write_pack_archive", "write_pack_archive", "decompress_zip_file"]);
+    expect(host().readText(`${projectDir(uuid)}/packs/world.zip`)).toBe("archive of Castle/Content/world_template");
     expect(state().project).toMatchObject({ uuid, packType: PackType.WORLD_SKIN });
     expect(calls.extractions).toEqual([]);
   });

@@ -106,23 +106,29 @@ const COPY_TOASTS = {
 
 const failedRead = <T>(message: string): ImportResult<T> => ({ response: null, error: true, error_message: message });
 
-/** The pack archive files of one import: staged per role, then moved into place together. */
+/**
+ * The pack archive files of one import. Into a project, each is staged, and the staged ones are
+ * moved over the project's own together once every component was read, so a failed import
+ * leaves the project's archives as they were. A new project has no archives to keep: each is
+ * written in its place at once, and a failure removes those written.
+ */
 class PackArchives implements PackArchiveTargets {
   private readonly written = new Set<PackRole>();
   constructor(
     private readonly packsFolder: string,
-    private readonly stagingFolder: string,
+    /** Null for a new project. */
+    private readonly stagingFolder: string | null,
   ) {}
 
-  /** The host makes the staging folder with the first archive written into it. */
-  static async forProject(uuid: string): Promise<PackArchives> {
+  /** The host makes the folder with the first archive written into it. */
+  static async forProject(uuid: string, isNew: boolean): Promise<PackArchives> {
     const packs = join(await projectFolder(uuid), "packs");
-    return new PackArchives(packs, join(packs, "incoming"));
+    return new PackArchives(packs, isNew ? null : join(packs, "incoming"));
   }
 
   staged(role: PackRole): string {
     this.written.add(role);
-    return join(this.stagingFolder, `${role}.zip`);
+    return this.stagingFolder === null ? this.final(role) : join(this.stagingFolder, `${role}.zip`);
   }
 
   final(role: PackRole): string {
@@ -131,7 +137,9 @@ class PackArchives implements PackArchiveTargets {
 
   /** Moves every staged archive over the project's archive of its role (all at once: each is its own file). */
   async commit(): Promise<void> {
-    const moves = [...this.written].map((role) => rename(join(this.stagingFolder, `${role}.zip`), this.final(role)));
+    const staging = this.stagingFolder;
+    if (staging === null) return;
+    const moves = [...this.written].map((role) => rename(join(staging, `${role}.zip`), this.final(role)));
     // Every move has ended before the staging folder goes, whichever failed.
     const failed = (await Promise.allSettled(moves)).find((move) => move.status === "rejected");
     if (failed) throw failed.reason;
@@ -139,7 +147,13 @@ class PackArchives implements PackArchiveTargets {
   }
 
   async discard(): Promise<void> {
-    await remove(this.stagingFolder, { recursive: true }).catch(() => undefined);
+    if (this.stagingFolder !== null) {
+      await remove(this.stagingFolder, { recursive: true }).catch(() => undefined);
+      return;
+    }
+    const written = [...this.written].map((role) => remove(this.final(role)).catch(() => undefined));
+    this.written.clear();
+    await Promise.all(written);
   }
 }
 
@@ -559,7 +573,7 @@ export function createImportActions(set: Set, get: Get) {
       try {
         // The content copy, the longest job, goes first.
         earlyCopy = await startEarlyCopy(analysis, initial, target, uuid);
-        if (get().importedZipFile) packArchives = await PackArchives.forProject(uuid);
+        if (get().importedZipFile) packArchives = await PackArchives.forProject(uuid, !get().project);
         const packs = await readComponents(target, analysis);
         if ("failed" in packs) {
           await packArchives?.discard();
