@@ -24,6 +24,7 @@
 #include "io/replace_file.h"
 #include "io/unique_fd.h"
 #include "io/write_all.h"
+#include "shell/services/json_check.h"
 #include "shell/services/json_layout.h"
 #include "shell/services/service.h"
 #include "shell/services/utf8.h"
@@ -81,9 +82,9 @@ class JsonCheck {
   static JsonCheck beside(std::string_view text) {
     JsonCheck check;
     try {
-      check.result_ = std::async(std::launch::async, [text] { return json::accept(text); });
+      check.result_ = std::async(std::launch::async, [text] { return is_json(text); });
     } catch (const std::system_error&) {
-      check.result_ = std::async(std::launch::deferred, [text] { return json::accept(text); });
+      check.result_ = std::async(std::launch::deferred, [text] { return is_json(text); });
     }
     return check;
   }
@@ -696,7 +697,7 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     if (!r.has_body) return IpcResponse::fail(invalid_args(r, "body", "expected the JSON text"));
     const std::string target = c.value().string();
     const std::string_view compact(reinterpret_cast<const char*>(r.body.data()), r.body.size());
-    if (!json::accept(compact)) return IpcResponse::fail("the text for " + target + " is not JSON");
+    if (!is_json(compact)) return IpcResponse::fail("the text for " + target + " is not JSON");
 
     std::vector<std::string_view> pieces{compact};
     std::string member_key;
