@@ -58,7 +58,7 @@ export function encodeBatchAnswer(items: readonly BatchItem[]): Uint8Array {
   return out;
 }
 
-/** Names (or files) per batch call, read or written: a call stays short, so other work on the host's threads is not held up. */
+/** Files per batch write call: a call stays short, so other work on the host's threads is not held up. */
 export const BATCH_NAMES = 500;
 /**
  * Names per read call, and how many such calls are under way at once: the host reads each call

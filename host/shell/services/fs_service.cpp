@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,29 +70,6 @@ std::string write_replacing(const fs::path& target, const uint8_t* data, size_t 
       io::replace_file(target, {reinterpret_cast<const char*>(data), size});
   return error ? "failed to write " + target.string() + ": " + error.message() : std::string{};
 }
-
-// A JSON check of text that stays alive and unchanged until the check has ended: on its own
-// thread when one can be had, else when passed() is asked. A check left unasked ends in the
-// destructor (the future of std::async waits), so the text must outlive the check. An empty
-// check passes.
-class JsonCheck {
- public:
-  JsonCheck() = default;
-  static JsonCheck beside(std::string_view text) {
-    JsonCheck check;
-    try {
-      check.result_ = std::async(std::launch::async, [text] { return is_json(text); });
-    } catch (const std::system_error&) {
-      check.result_ = std::async(std::launch::deferred, [text] { return is_json(text); });
-    }
-    return check;
-  }
-  // Waits for the check; a future that was never started passes.
-  bool passed() { return !result_.valid() || result_.get(); }
-
- private:
-  std::future<bool> result_;
-};
 
 // Whether the regular file at `target` holds exactly `text`. Packaging writes back the
 // thousands of texts an import (or the last packaging) has just written; reading a small file
@@ -702,9 +678,6 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     std::vector<std::string_view> pieces{compact};
     std::string member_key;
     std::vector<uint8_t> member;
-    std::string_view member_text;
-    std::string member_refusal;
-    JsonCheck member_check;
     if (r.args.contains("memberKey")) {
       const auto key = string_arg(r, "memberKey");
       if (!key || !plain_member_key(*key))
@@ -718,14 +691,14 @@ void register_operations(channel::CommandTable& table, const Service& s) {
         return IpcResponse::fail("the text for " + target + " is not an object");
       const auto read = read_whole_file(file.value(), member);
       if (read.kind == IpcResponse::Kind::Error) return read;
-      member_text = std::string_view(reinterpret_cast<const char*>(member.data()), member.size());
-      member_refusal =
+      const std::string_view member_text(reinterpret_cast<const char*>(member.data()),
+                                         member.size());
+      const std::string member_refusal =
           "the member file " + file.value().string() + " no longer holds the text to embed";
       if (member.size() != size->get<uint64_t>()) return IpcResponse::fail(member_refusal);
-      // The full check of a project's MBs takes several times as long as laying them out and
-      // writing them: it runs beside the layout, whose temporary file replaces the session only
-      // once the check has passed.
-      member_check = JsonCheck::beside(member_text);
+      // The file may have changed since the page wrote it: its whole text is checked before it
+      // goes into the session (a few ms for a project of MBs).
+      if (!is_json(member_text)) return IpcResponse::fail(member_refusal);
       member_key = (compact.size() > 2 ? ",\"" : "\"") + *key + "\":";
       pieces = {compact.substr(0, compact.size() - 1), member_key, member_text, "}"};
     }
@@ -742,12 +715,8 @@ void register_operations(channel::CommandTable& table, const Service& s) {
     bool laid_out = true;
     for (const auto piece : pieces) laid_out = laid_out && layout.feed(piece);
     laid_out = laid_out && layout.finish();
-    // The member's bytes are declared before the check, which therefore ends first on every
-    // return.
-    const bool member_ok = member_check.passed();
     if (write_errno != 0)
       return IpcResponse::fail("failed to write " + target + ": " + errno_text(write_errno));
-    if (!member_ok) return IpcResponse::fail(member_refusal);
     if (!laid_out) return IpcResponse::fail("the text for " + target + " is not compact JSON");
     error = file->commit();
     return error ? IpcResponse::fail("failed to write " + target + ": " + error.message())
