@@ -4,6 +4,8 @@
 // many bytes: the content, or the reason in UTF-8. A deferred item did not fit the answer's
 // size budget and is asked for again; the host never defers the first item of a call.
 
+import { runLimited } from "./runLimited";
+
 export type BatchRead =
   | { kind: "bytes"; bytes: Uint8Array }
   | { kind: "missing"; reason: string }
@@ -81,22 +83,18 @@ export async function readInBatches(
   while (pending.length > 0) {
     const batches: number[][] = [];
     for (let at = 0; at < pending.length; at += READ_BATCH_NAMES) batches.push(pending.slice(at, at + READ_BATCH_NAMES));
-    const deferredOf: number[][] = batches.map(() => []);
-    let next = 0;
-    const asker = async () => {
-      while (next < batches.length) {
-        const position = next++;
-        const batch = batches[position];
-        const items = decodeBatchAnswer(await ask(batch.map((index) => names[index])), batch.length);
-        items.forEach((item, at) => {
-          if (item.kind === "deferred") deferredOf[position].push(batch[at]);
-          else reads[batch[at]] = item;
-        });
-        if (deferredOf[position].length === batch.length) throw new Error("The host deferred every item of a batch read");
-      }
-    };
-    await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, batches.length) }, asker));
-    pending = deferredOf.flat();
+    // Each call answers the indices it deferred, which are asked for again in their order.
+    const deferred = await runLimited(batches, READS_IN_FLIGHT, async (batch) => {
+      const items = decodeBatchAnswer(await ask(batch.map((index) => names[index])), batch.length);
+      const again: number[] = [];
+      items.forEach((item, at) => {
+        if (item.kind === "deferred") again.push(batch[at]);
+        else reads[batch[at]] = item;
+      });
+      if (again.length === batch.length) throw new Error("The host deferred every item of a batch read");
+      return again;
+    });
+    pending = deferred.flat();
   }
   return reads as BatchRead[];
 }

@@ -18,7 +18,8 @@ import {
   type SingleArtKey,
 } from "./art/artTypes";
 import { ACCEPTED_UPLOAD_EXTENSIONS, extensionOf, toStoredJpeg } from "./art/conversion";
-import { conversionLimit, runLimited } from "./art/conversionPool";
+import { runLimited } from "../shell/runLimited";
+import { conversionLimit } from "./art/conversionPool";
 import { publishArts, revokeBlobUrl } from "./art/publish";
 import { renameArts, saveAllArts } from "./art/saveArts";
 import {

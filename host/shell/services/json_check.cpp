@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace stowmark::shell::services {
 namespace {
 
@@ -72,28 +74,6 @@ int32_t code_unit(const Byte* p) {
   return unit;
 }
 
-bool in(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
-
-// The length of the well-formed UTF-8 sequence at `p` (first byte 0x80 or above), or 0.
-int utf8_length(const Byte* p, const Byte* end) {
-  const Byte b = p[0];
-  const auto left = end - p;
-  if (in(b, 0xC2, 0xDF)) return left >= 2 && in(p[1], 0x80, 0xBF) ? 2 : 0;
-  if (in(b, 0xE0, 0xEF)) {
-    // E0 would be overlong below A0; ED would encode a surrogate from A0.
-    const Byte low = b == 0xE0 ? 0xA0 : 0x80;
-    const Byte high = b == 0xED ? 0x9F : 0xBF;
-    return left >= 3 && in(p[1], low, high) && in(p[2], 0x80, 0xBF) ? 3 : 0;
-  }
-  if (in(b, 0xF0, 0xF4)) {
-    // F0 would be overlong below 90; F4 would pass U+10FFFF from 90.
-    const Byte low = b == 0xF0 ? 0x90 : 0x80;
-    const Byte high = b == 0xF4 ? 0x8F : 0xBF;
-    return left >= 4 && in(p[1], low, high) && in(p[2], 0x80, 0xBF) && in(p[3], 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
-
 // The escape at `p` (a backslash): its length, or 0 when it is not one the parser takes.
 int escape_length(const Byte* p, const Byte* end) {
   if (end - p < 2) return 0;
@@ -145,7 +125,7 @@ bool scan_string(Cursor& c) {
     } else if (b < 0x20) {
       length = 0;
     } else if (b >= 0x80) {
-      length = utf8_length(p, end);
+      length = static_cast<int>(utf8_sequence_length(p, static_cast<size_t>(end - p)));
     }
     if (length == 0) return false;
     p += length;

@@ -1,5 +1,7 @@
 #include "shell/services/utf8.h"
 
+#include "base/utf8.h"
+
 namespace stowmark::shell::services {
 
 std::string to_valid_utf8(std::string_view bytes) {
@@ -9,22 +11,8 @@ std::string to_valid_utf8(std::string_view bytes) {
   size_t i = 0;
   const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
   while (i < bytes.size()) {
-    const unsigned char lead = at(i);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // no overlong forms
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    }
+    const Utf8Lead lead = utf8_lead(at(i));
+    const size_t length = lead.length;
     if (length == 0) {
       out += kReplacement;
       ++i;
@@ -39,8 +27,8 @@ std::string to_valid_utf8(std::string_view bytes) {
         break;
       }
       const unsigned char c = at(i + taken);
-      const unsigned char lo = taken == 1 ? low : 0x80;
-      const unsigned char hi = taken == 1 ? high : 0xBF;
+      const unsigned char lo = taken == 1 ? lead.low : 0x80;
+      const unsigned char hi = taken == 1 ? lead.high : 0xBF;
       if (c < lo || c > hi) {
         ok = false;
         break;

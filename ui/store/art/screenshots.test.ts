@@ -6,7 +6,6 @@ import { loadImage } from "../../packaging/images";
 import { useAppStore } from "../appStore";
 import type { UploadProgress } from "../artSlice";
 import { DATA, freshStore } from "../storeTestKit";
-import { runLimited } from "./conversionPool";
 import { bareProject, brokenImage, fakeImage, fakeImageOps, PROJECT_ID } from "./testFixtures";
 
 vi.mock("../../services/logger");
@@ -154,23 +153,5 @@ describe("converting a batch", () => {
     expect(started.length).toBeLessThan(files.length);
     expect([arts().marketingArts, arts().storeArts]).toEqual([[], []]);
     expect(revoke).toHaveBeenCalled();
-  });
-});
-
-describe("runLimited", () => {
-  it("answers in item order and rejects with the first failure once the running work has settled", async () => {
-    expect(await runLimited([30, 10, 20], 2, async (ms, i) => new Promise((r) => setTimeout(() => r(i), ms)))).toEqual([
-      0, 1, 2,
-    ]);
-    let running = 0;
-    const work = vi.fn(async (item: number) => {
-      running += 1;
-      await new Promise((r) => setTimeout(r, item === 0 ? 1 : 5));
-      running -= 1;
-      if (item === 0) throw new Error("first");
-    });
-    await expect(runLimited([0, 1, 2, 3], 2, work)).rejects.toThrow("first");
-    expect(running).toBe(0);
-    expect(work).toHaveBeenCalledTimes(2);
   });
 });
