@@ -6,6 +6,8 @@
 //   memory          growth of the web process's resident memory during an import     goal <= 100 MB
 //   folder import   the same world as a folder                  vs  stowmark copy    goal <= 1.5x
 //   packaging       the store's packaging of the imported world  vs  stowmark pack   goal <= 1.5x
+//   with a look     both imports again, Import pressed 2 s after the source was chosen, that
+//                   look left out; and the import from the Import button alone (no goal)
 // One launch of the app under WebKitWebDriver; the open and save dialogs are the real GTK
 // choosers, answered by typing the path. The imports run with the import dialog open over the
 // home page, as a user's do, so its busy marks and progress bar are drawn and counted. Times
@@ -48,6 +50,8 @@ const dataHome = join(work, "app-data");
 const log = join(work, "bench.log");
 const FIXTURE_WORLD = new URL("../testdata/fixtures/world-template-folder/aop_mobwt/", import.meta.url).pathname;
 
+// How long the runs with a look at the import dialog wait before Import is pressed.
+const LOOK_MS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const say = (line = "") => {
   console.log(line);
@@ -348,18 +352,21 @@ async function answerDialog(app, path, { save }) {
 
 /** One import through the store, as the import screen runs it; its timestamps and outcome. */
 const IMPORT = `
-  const [isFolder] = args;
+  const [isFolder, lookMs] = args;
   const app = () => window.__stowmarkTest.store.useAppStore.getState();
   const t0 = performance.now();
   const opened = await app().openFileOrFolder("NORMAL", isFolder);
   const t1 = performance.now();
   const dialog = window.__benchDialogs[window.__benchDialogs.length - 1] ?? null;
   if (!opened) return { opened, t0, t1, dialog, calls: window.__benchCalls };
+  // A user who reads the import dialog's flags before pressing Import.
+  if (lookMs > 0) await new Promise((resolve) => setTimeout(resolve, lookMs));
+  const pressed = performance.now();
   const outcome = await app().importPack("NORMAL");
   const t2 = performance.now();
   const project = app().project;
   return {
-    opened, t0, t1, t2, dialog, calls: window.__benchCalls, timeOrigin: performance.timeOrigin,
+    opened, t0, t1, pressed, t2, dialog, calls: window.__benchCalls, timeOrigin: performance.timeOrigin,
     error: outcome.error, packType: project?.packType ?? null, uuid: project?.uuid ?? null,
     packArchives: project ? [project.worldPack?.world, project.worldPack?.behaviorPack, project.worldPack?.resourcePack]
       .map((record) => record?.packArchivePath ?? null) : [],
@@ -373,7 +380,7 @@ async function showRoute(app, route, ready) {
   await app.settled(ready);
 }
 
-async function importThroughApp(app, source, isFolder) {
+async function importThroughApp(app, source, isFolder, lookMs = 0) {
   const pids = webProcesses(app.pid);
   if (pids.length === 0) problem("no WebKitWebProcess found below the app's process");
   // A user imports from the import dialog, which stays open over the home page throughout; the
@@ -382,7 +389,7 @@ async function importThroughApp(app, source, isFolder) {
   await app.settled('[data-testid="import-open-file"]');
   execFileSync("sync");
   const sampler = memorySampler(pids);
-  await startInPage(app, IMPORT, isFolder);
+  await startInPage(app, IMPORT, isFolder, lookMs);
   await answerDialog(app, source, { save: false });
   // CPU from when the dialog's answer was seen (within 0.1 s of it): the import's own work.
   const hostBefore = cpuSeconds(app.pid);
@@ -407,6 +414,9 @@ async function importThroughApp(app, source, isFolder) {
     cpu,
     whole: (result.t2 - result.t0) / 1000,
     afterDialog,
+    // The import dialog's look left out as the open dialog's is, and the import from its button.
+    withoutLook: afterDialog - (result.pressed - result.t1) / 1000,
+    fromButton: (result.t2 - result.pressed) / 1000,
     analysisInFlow: (result.t1 - result.dialog.answered) / 1000,
     dialogSeconds: (result.dialog.answered - result.dialog.asked) / 1000,
   };
@@ -563,6 +573,16 @@ try {
   note(`  folder import: ${JSON.stringify(fromFolder)}`);
   checkImported(world, join(outFolder(app, fromFolder.uuid), "Content", "world_template"), "folder import");
   figures.folder = fromFolder;
+
+  // Both again, with a look at the import dialog before Import is pressed: what the content
+  // staged when the source was chosen saves a user who reads the dialog's flags first.
+  for (const [key, source, isFolder] of [["archiveLook", worldArchive, false], ["folderLook", worldFolder, true]]) {
+    await app.executeAsync("await window.__stowmarkTest.store.useAppStore.getState().startFreshProject();");
+    const run = await importThroughApp(app, source, isFolder, LOOK_MS);
+    note(`  ${key}: ${JSON.stringify(run)}`);
+    checkImported(world, join(outFolder(app, run.uuid), "Content", "world_template"), `${key} import`);
+    figures[key] = run;
+  }
 } finally {
   await app.close();
 }
@@ -596,6 +616,14 @@ const folderRatio = ratio(folder.afterDialog, figures.copy);
 row("folder import, after the dialog", s(folder.afterDialog), `copy ${s(figures.copy)}`, `${folderRatio.toFixed(2)}x`, "<= 1.5x", atMost(folderRatio, 1.5));
 row("  analysis in the import", s(folder.analysisInFlow), "", "", "", "");
 row("web process memory growth (folder)", `${folder.memory.growthMB.toFixed(0)} MB`, "", "", "<= 100 MB", atMost(folder.memory.growthMB, 100));
+const look = `${LOOK_MS / 1000} s look`;
+for (const [what, run, reference, name] of [
+  ["archive", figures.archiveLook, figures.extract, "extract"],
+  ["folder", figures.folderLook, figures.copy, "copy"],
+]) {
+  row(`${what} import, a ${look} at the import dialog left out`, s(run.withoutLook), `${name} ${s(reference)}`, `${ratio(run.withoutLook, reference).toFixed(2)}x`, "", "");
+  row(`  from the Import button`, s(run.fromButton), "", `${ratio(run.fromButton, reference).toFixed(2)}x`, "", "");
+}
 const packRatio = ratio(packaging.afterDialog, figures.pack);
 row("packaging, without the dialog", s(packaging.afterDialog), `pack ${s(figures.pack)}`, `${packRatio.toFixed(2)}x`, "<= 1.5x", atMost(packRatio, 1.5));
 

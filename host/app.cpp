@@ -5,8 +5,10 @@
 #include "base/config.h"
 #include "base/data_folder.h"
 #include "commands/command_table.h"
+#include "commands/content_staging.h"
 #include "crash/reporting.h"
 #include "log/host_log.h"
+#include "runtime/worker_pool.h"
 #include "session/session.h"
 #include "shell/events.h"
 #include "shell/launch.h"
@@ -63,6 +65,14 @@ bool run_startup_hook(std::string* error) {
     return false;
   }
   spawn_session_task();
+  // A staged import content left by an earlier run that ended before its import.
+  if (commands::ContentStaging* staging = commands::content_staging()) {
+    if (runtime::WorkerPool* pool = runtime::main_runtime()) {
+      pool->post([staging] { staging->sweep(); });
+    } else {
+      staging->sweep();
+    }
+  }
   return true;
 }
 

@@ -315,6 +315,21 @@ describe("importing packs, worlds and add-ons in the real app", () => {
   });
 
   const projectFolder = (uuid) => join(app.dataDir, "Projects", uuid);
+  const logText = () => {
+    const logs = join(app.dataDir, "logs");
+    return readdirSync(logs).map((file) => readFileSync(join(logs, file), "utf8")).join("");
+  };
+
+  /**
+   * The content the host staged when a source was chosen goes once an import took it or the
+   * source was refused; a staging dropped while it ran goes when it has stopped, so this waits.
+   */
+  async function stagedTreesLeft() {
+    const staging = join(app.dataDir, "staging");
+    const left = () => (existsSync(staging) ? readdirSync(staging) : []);
+    for (let i = 0; i < 50 && left().length > 0; i++) await sleep(100);
+    return left();
+  }
   const summary = () => app.execute(`${IMPORT_KIT} return summary();`);
 
   /**
@@ -459,6 +474,7 @@ describe("importing packs, worlds and add-ons in the real app", () => {
         assert.equal(await choose(path, row.target, !!row.folder), false);
         await waitForToast(NOT_VALID_PACK);
         assert.equal(await summary(), null, "a project was made of a source that holds no pack");
+        assert.deepEqual(await stagedTreesLeft(), []);
         return;
       }
       if (row.progress) {
@@ -495,6 +511,7 @@ describe("importing packs, worlds and add-ons in the real app", () => {
       );
       assert.deepEqual(unexpected, [], "files under out/ that the source does not hold");
       checkPackArchives(folder, row, source, project);
+      assert.deepEqual(await stagedTreesLeft(), [], "staged content left after the import");
 
       if (row.progress) {
         const events = await app.execute("window.__stopProgress(); return window.__progress;");
@@ -507,6 +524,8 @@ describe("importing packs, worlds and add-ons in the real app", () => {
         const jumps = events.filter((e, i) => i > 0 && events[i - 1].operation === "extract" &&
           events[i - 1].done < events[i - 1].total && e.operation !== "extract");
         assert.deepEqual(jumps, [], JSON.stringify(events));
+        // The content staged when the archive was chosen was what the extraction took.
+        assert.ok(!logText().includes(`The staged copy of ${path} is not used`), "the staged content was not used");
       }
       await app.screenshot(`/tmp/e2eimport-${slug(row.label)}.png`);
     });
@@ -615,6 +634,22 @@ describe("importing packs, worlds and add-ons in the real app", () => {
       }
     }
   }
+
+  it("a folder changed after it was chosen is imported as it is when the import runs", async () => {
+    const path = join(sources, "changed-world");
+    cpSync(join(sources, "aop_mobwt"), path, { recursive: true });
+    assert.equal(await choose(path, "WORLD", true), true);
+    // A moment at the import dialog: the host has staged the folder meanwhile.
+    await sleep(1000);
+    writeFileSync(join(path, "levelname.txt"), "Renamed while the dialog was open");
+    writeFileSync(join(path, "db", "added-later.txt"), "new");
+    assert.equal(await importPack("WORLD"), null);
+    const template = join(projectFolder((await summary()).uuid), "out", "Content", "world_template");
+    assert.equal(readFileSync(join(template, "levelname.txt"), "utf8"), "Renamed while the dialog was open");
+    assert.equal(readFileSync(join(template, "db", "added-later.txt"), "utf8"), "new");
+    assert.ok(logText().includes(`The staged copy of ${path} is not used: the folder changed`));
+    assert.deepEqual(await stagedTreesLeft(), []);
+  });
 
   // ----- sources that hold no pack or try to leave the project -------------------------------
 

@@ -124,6 +124,12 @@ class FileCopiers {
     std::vector<char> buffer;
     FolderSpread::Cursor cursor;
     while (!failed_.load()) {
+      if (settings_.cancel && settings_.cancel->load()) {
+        std::lock_guard lock(mutex_);
+        if (!failed_) error_ = "the copy was cancelled";
+        failed_ = true;
+        return;
+      }
       const auto claimed = spread_.next(cursor);
       if (!claimed) return;
       const size_t k = *claimed;
@@ -202,6 +208,7 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
   if (auto failure = walk_tree(source.string(), copy_policy(), items)) {
     return stop(walk_error_text(*failure));
   }
+  if (settings.walked) *settings.walked = items;
 
   const RewriteRules rules{options.path_to_replace, options.bp_folder_name, options.rp_folder_name};
   std::vector<FileJob> jobs;
@@ -249,6 +256,12 @@ bool copy_tree(const fs::path& source, const fs::path& target, const CopyOptions
   FileCopiers copiers(unique, settings, total);
   if (auto failure = copiers.run(threads)) return stop(*failure);
   return true;
+}
+
+std::optional<std::vector<WalkEntry>> walk_copy_source(const fs::path& source) {
+  std::vector<WalkEntry> items;
+  if (walk_tree(source.string(), copy_policy(), items)) return std::nullopt;
+  return items;
 }
 
 bool copy_folder(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -239,6 +239,10 @@ class FileWriters {
     std::vector<uint8_t> buffer;  // for comparing files already in place
     FolderSpread::Cursor cursor;
     while (!out_of_space_.load()) {
+      if (settings_.cancel && settings_.cancel->load()) {
+        failed_ = true;
+        return;
+      }
       const auto claimed = claim(cursor);
       if (!claimed) return;
       const size_t k = *claimed;

@@ -1,6 +1,7 @@
 // Archive extraction with its knobs exposed, for the command line (progress) and tests.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,9 @@ struct ExtractSettings {
   // extracts it; see cached_listing): the entries are then planned from it instead of from a
   // second walk of their headers. Used for a ZIP listing with every header read only.
   std::shared_ptr<const ArchiveListing> listing;
+  // Set from another thread to stop the extraction early: no further file is started, and the
+  // result is false.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Guards against archives that would fill the disk ("bombs"):

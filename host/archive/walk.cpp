@@ -71,10 +71,11 @@ class Walker {
 
       const std::string relative = prefix + entry->d_name;
       if (folder) {
-        out_.push_back(WalkEntry{full, relative + "/", true, 0});
+        out_.push_back(WalkEntry{full, relative + "/", true, 0, 0});
         if (auto failure = walk(full, relative + "/", false)) return failure;
       } else {
-        out_.push_back(WalkEntry{full, relative, false, static_cast<uint64_t>(st.st_size)});
+        out_.push_back(WalkEntry{full, relative, false, static_cast<uint64_t>(st.st_size),
+                                 int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec});
       }
     }
   }

@@ -22,6 +22,10 @@ struct WalkEntry {
   std::string relative;  // below the root, "/" between segments, a trailing "/" for folders
   bool folder = false;
   uint64_t size = 0;  // files only
+  // The last change of a file's content, in nanoseconds since the epoch (files only): with the
+  // size, what tells whether a file changed between two walks.
+  int64_t modified_ns = 0;
+  bool operator==(const WalkEntry&) const = default;
 };
 
 struct WalkPolicy {

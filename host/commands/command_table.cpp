@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "channel/args.h"
 #include "commands/acted_on.h"
+#include "commands/content_staging.h"
 #include "commands/import_commands.h"
 #include "commands/path_grants.h"
 #include "commands/path_policy.h"
@@ -113,6 +114,13 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
   archive::ExtractSettings settings;
   settings.progress = events.callback();
   // An import extracts the archive it listed for its analysis.
+  ContentStaging* staging = content_staging();
+  if (const auto served =
+          staging ? staging->serve_extraction(*archive, *destination, options, settings.progress)
+                  : std::nullopt) {
+    events.finish(*served);
+    return IpcResponse::json(*served);
+  }
   settings.listing = archive::cached_listing(*archive);
   settings.threads = runtime::foreground_job_threads();
   const bool extracted = archive::extract_archive(*archive, *destination, options, settings);
@@ -136,10 +144,34 @@ IpcResponse copy_folder_command(const IpcRequest& request) {
   ProgressEvents events(context.emit_event, "copy", target);
   archive::CopySettings settings;
   settings.progress = events.callback();
+  ContentStaging* staging = content_staging();
+  if (const auto served =
+          staging ? staging->serve_copy(*from, *to, options, settings.progress) : std::nullopt) {
+    events.finish(*served);
+    return IpcResponse::json(*served);
+  }
   settings.threads = runtime::foreground_job_threads();
   const bool copied = archive::copy_tree(*from, *to, options, settings);
   events.finish(copied);
   return IpcResponse::json(copied);
+}
+
+// The content of a source chosen for an import, copied while the user looks at the import
+// dialog (content_staging.h); answers once done, with whether all of it was written.
+IpcResponse stage_import_content_command(const IpcRequest& request) {
+  ArgDecoder decoder(request);
+  const std::string source = decoder.required_string("sourcePath");
+  const bool folder = decoder.required_bool("isFolder");
+  if (decoder.failed()) return IpcResponse::fail(decoder.error());
+  const auto from = acted_on(request.context, source, checked_source);
+  ContentStaging* staging = content_staging();
+  if (!from || !staging) return IpcResponse::json(false);
+  return IpcResponse::json(staging->stage(*from, folder, runtime::foreground_job_threads()));
+}
+
+IpcResponse discard_staged_content_command(const IpcRequest&) {
+  if (ContentStaging* staging = content_staging()) staging->discard();
+  return IpcResponse::json(nullptr);
 }
 
 IpcResponse bring_to_front_command(const IpcRequest& request) {
@@ -165,6 +197,8 @@ void register_commands(channel::CommandTable& table) {
   add("copy_folder_command", RunOn::Worker, true, copy_folder_command);
   add("decompress_addon_zip_file", RunOn::Worker, true,
       [](const IpcRequest& request) { return decompress_command(true, request); });
+  add("stage_import_content", RunOn::Worker, false, stage_import_content_command);
+  add("discard_staged_content", RunOn::Worker, false, discard_staged_content_command);
   add("bring_to_front", RunOn::MainThread, false, bring_to_front_command);
   // The import's reads and pack archives: heavy, but independent of every other job.
   add("list_archive_entries", RunOn::Worker, false, list_archive_entries_command);

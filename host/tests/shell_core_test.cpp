@@ -111,6 +111,9 @@ TEST(CommandTable, HasTheHostCommandsAndRejectsBadArguments) {
       {"decompress_zip_file", RunOn::Worker, true},
       {"copy_folder_command", RunOn::Worker, true},
       {"decompress_addon_zip_file", RunOn::Worker, true},
+      // Beside the extraction and copy that wait for it: never one at a time with them.
+      {"stage_import_content", RunOn::Worker, false},
+      {"discard_staged_content", RunOn::Worker, false},
       {"bring_to_front", RunOn::MainThread, false},
       {"list_archive_entries", RunOn::Worker, false},
       {"read_archive_entry", RunOn::Worker, false},

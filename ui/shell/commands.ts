@@ -76,6 +76,14 @@ export const commands = {
   /** Copies a folder, renaming an add-on's pack folders on the way; true on success. */
   copyFolder: (request: { sourcePath: string; targetPath: string } & PackFolderRenames) =>
     invoke<unknown>("copy_folder_command", { ...request }),
+  /**
+   * Has the host copy a source chosen for an import whole while the import dialog is open, so
+   * that the import's extraction or copy of it is one move; true once all of it was written.
+   */
+  stageImportContent: (sourcePath: string, isFolder: boolean) =>
+    invoke<boolean>("stage_import_content", { sourcePath, isFolder }),
+  /** Stops and removes the staged content of the source chosen last, if any. */
+  discardStagedContent: () => invoke<null>("discard_staged_content", {}),
   bringToFront: () => invoke<null>("bring_to_front", {}),
   /** An archive's entry names in central-directory order, folders included; rejects when it cannot be read. */
   listArchiveEntries: (filePath: string) => invoke<string[]>("list_archive_entries", { filePath }),

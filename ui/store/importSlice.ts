@@ -20,7 +20,8 @@ import { iconPathForWorld, mergeImportedComponents } from "./import/componentMer
 import { freshImportState, type ImportFlags, type ImportState, type ImportStatus, type ImportStatuses } from "./importState";
 import type { ImportedArchive } from "../import/hostSources";
 import type { ImportResult } from "../import/readers";
-import type { ArchiveProgress } from "../shell/commands";
+import { commands, type ArchiveProgress } from "../shell/commands";
+import { isShellApp } from "../shell/core";
 import { createImportActions, type AnalysisResult, type ImportedPacks, type ImportOutcome, type ImportSource } from "./import/importActions";
 import { stepPosition, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
@@ -100,6 +101,8 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => ({
   setImportValue: (name, value) => set((state) => ({ importState: { ...state.importState, [name]: value } })),
   resetImport() {
     void info("|IMPORT| [resetImport] → Resetting Import");
+    // The content the host staged for the source chosen last goes with the import state.
+    if (isShellApp()) void commands.discardStagedContent().catch(() => undefined);
     set({ importState: freshImportState() });
   },
   getImportState: () => get().importState,

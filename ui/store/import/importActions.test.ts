@@ -91,6 +91,12 @@ describe("importing an archive", () => {
   it("analyses it on the host, writes each pack's archive into the project and extracts the content", async () => {
     const calls = archiveHost(host());
     expect(await state().openFileOrFolder("NORMAL", false)).toBe(true);
+    // The host is asked to stage the content as soon as the source is chosen, before it is listed.
+    const asked = host().calls.map((call) => call.cmd);
+    expect(asked.indexOf("stage_import_content")).toBeLessThan(asked.indexOf("list_archive_entries"));
+    expect(host().callsOf("stage_import_content")).toEqual([
+      expect.objectContaining({ args: { sourcePath: ARCHIVE, isFolder: false } }),
+    ]);
     const { importState } = state();
     expect(importState.packAnalysis).toMatchObject({ isWorldPack: true, hasBehaviorPack: true, pathToReplace: "Castle/" });
     expect(importState.importFlags).toMatchObject({ worldPack: true, worldBehaviorPack: true, arts: true });
@@ -148,6 +154,10 @@ describe("importing an archive", () => {
     expect(await state().openFileOrFolder("NORMAL", false)).toBe(false);
     expect(toast.error).toHaveBeenCalledWith("pack.errors.import.notValidPack", expect.anything());
     expect(state().importState.packAnalysis).toBeNull();
+    // What was staged for it goes; so does what is staged for a source the dialog is reset from.
+    expect(host().callsOf("discard_staged_content")).toHaveLength(1);
+    state().resetImport();
+    expect(host().callsOf("discard_staged_content")).toHaveLength(2);
   });
 
   it("into a new project, a component that fails removes the pack archives and the content copied meanwhile", async () => {

@@ -438,6 +438,13 @@ export function createImportActions(set: Set, get: Get) {
     async openChosenSource(target: ImportTarget, chosen: string, isFolder: boolean): Promise<boolean> {
       const { addDebug } = get();
       addDebug("[DEBUG] [import] [openFileOrFolder] → Reading Type:", isFolder ? "Folder" : "File");
+      // The host copies the source whole while it is analysed and the dialog is open; the
+      // import's extraction or copy then takes it (or, when it asks for something else, drops it).
+      if (isShellApp()) void commands.stageImportContent(chosen, isFolder).catch(() => undefined);
+      const notValid = () => {
+        if (isShellApp()) void commands.discardStagedContent().catch(() => undefined);
+        toast.error(get().t("pack.errors.import.notValidPack"), { id: "not-valid-pack" });
+      };
       let analysis: PackAnalysis;
       try {
         if (isFolder) {
@@ -453,12 +460,12 @@ export function createImportActions(set: Set, get: Get) {
       } catch (err) {
         // An archive the host cannot read (or a folder that cannot be listed) holds no pack.
         get().addError("[import] [openFileOrFolder] → The chosen source could not be read | ", chosen, err);
-        toast.error(get().t("pack.errors.import.notValidPack"), { id: "not-valid-pack" });
+        notValid();
         return false;
       }
       if (anyKind(analysis)) return true;
       addDebug("[DEBUG] [import] [openFileOrFolder] → Not Valid Pack");
-      toast.error(get().t("pack.errors.import.notValidPack"), { id: "not-valid-pack" });
+      notValid();
       return false;
     },
 
