@@ -10,6 +10,7 @@
 #include "app.h"
 #include "base/config.h"
 #include "cli.h"
+#include "commands/content_staging.h"
 #include "crash/crash_capture.h"
 #include "crash/reporting.h"
 #include "io/local_time_zone.h"
@@ -88,5 +89,11 @@ int main(int argc, char** argv) {
   stowmark::shell::ShellOptions options;
   options.automation = has_flag(argc, argv, "--automation");
   options.startup_hook = stowmark::run_startup_hook;
-  return stowmark::shell::run_shell(calls, options, argc, argv);
+  const int status = stowmark::shell::run_shell(calls, options, argc, argv);
+  // Content staged for an import that did not come stops and goes, instead of holding up the
+  // exit while the command threads finish.
+  if (stowmark::commands::ContentStaging* staging = stowmark::commands::content_staging()) {
+    staging->discard();
+  }
+  return status;
 }
