@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -13,7 +14,10 @@
 #include <mutex>
 #include <numeric>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "io/file_stamp.h"
 #include "io/unique_fd.h"
 
 namespace stowmark::archive {
@@ -205,11 +209,13 @@ namespace {
 struct ListingCache {
   std::mutex mutex;
   fs::path path;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  int64_t mtime_ns = 0;
+  io::FileStamp stamp;
   std::shared_ptr<const ArchiveListing> listing;
+  // The files being listed now. A second caller for one of them waits for that listing instead
+  // of walking the same headers beside it (an import's analysis and its staged extraction ask
+  // for the archive at the same moment).
+  std::vector<std::pair<fs::path, io::FileStamp>> under_way;
+  std::condition_variable listed;  // a listing under way ended
 };
 
 ListingCache& listing_cache() {
@@ -217,44 +223,46 @@ ListingCache& listing_cache() {
   return cache;
 }
 
-int64_t mtime_ns_of(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-// The cached listing when it is of `path` as `st` describes it now.
-std::shared_ptr<const ArchiveListing> current_listing(const fs::path& path, const struct stat& st) {
-  ListingCache& cache = listing_cache();
-  std::lock_guard lock(cache.mutex);
-  if (cache.listing && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
-      cache.size == st.st_size && cache.mtime_ns == mtime_ns_of(st)) {
-    return cache.listing;
-  }
-  return nullptr;
+// The cached listing when it is of `path` as `stamp` describes it now; the cache's lock is held.
+std::shared_ptr<const ArchiveListing> current_listing(const ListingCache& cache,
+                                                      const fs::path& path,
+                                                      const io::FileStamp& stamp) {
+  return cache.listing && cache.path == path && cache.stamp == stamp ? cache.listing : nullptr;
 }
 
 }  // namespace
 
 std::shared_ptr<const ArchiveListing> cached_listing(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return nullptr;
-  return current_listing(path, st);
+  const auto stamp = io::file_stamp(path);
+  if (!stamp) return nullptr;
+  ListingCache& cache = listing_cache();
+  std::lock_guard lock(cache.mutex);
+  return current_listing(cache, path, *stamp);
 }
 
 Result<std::shared_ptr<const ArchiveListing>> list_archive_cached(const fs::path& path) {
   using Listed = Result<std::shared_ptr<const ArchiveListing>>;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Listed::fail(cannot_read(path, std::strerror(errno)));
-  if (auto listing = current_listing(path, st)) return Listed::success(std::move(listing));
+  const auto stamp = io::file_stamp(path);
+  if (!stamp) return Listed::fail(cannot_read(path, std::strerror(errno)));
+  const std::pair<fs::path, io::FileStamp> file{path, *stamp};
   ListingCache& cache = listing_cache();
+  std::unique_lock lock(cache.mutex);
+  cache.listed.wait(lock, [&] {
+    return std::find(cache.under_way.begin(), cache.under_way.end(), file) == cache.under_way.end();
+  });
+  if (auto listing = current_listing(cache, path, *stamp))
+    return Listed::success(std::move(listing));
+  cache.under_way.push_back(file);
+  lock.unlock();
   auto listed = list_archive(path);
+  lock.lock();
+  std::erase(cache.under_way, file);
+  cache.listed.notify_all();
+  // A failed listing is not kept: a caller that waited for it lists the file itself.
   if (!listed.ok()) return Listed::fail(listed.error());
   auto listing = std::make_shared<const ArchiveListing>(std::move(listed).value());
-  std::lock_guard lock(cache.mutex);
   cache.path = path;
-  cache.dev = st.st_dev;
-  cache.ino = st.st_ino;
-  cache.size = st.st_size;
-  cache.mtime_ns = mtime_ns_of(st);
+  cache.stamp = *stamp;
   cache.listing = listing;
   return Listed::success(std::move(listing));
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "archive/report.h"
+#include "io/file_stamp.h"
 
 namespace stowmark::archive {
 
@@ -75,7 +76,7 @@ class Walker {
         if (auto failure = walk(full, relative + "/", false)) return failure;
       } else {
         out_.push_back(WalkEntry{full, relative, false, static_cast<uint64_t>(st.st_size),
-                                 int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec});
+                                 io::modified_ns(st)});
       }
     }
   }

@@ -113,7 +113,6 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
   ProgressEvents events(context.emit_event, "extract", target);
   archive::ExtractSettings settings;
   settings.progress = events.callback();
-  // An import extracts the archive it listed for its analysis.
   ContentStaging* staging = content_staging();
   if (const auto served =
           staging ? staging->serve_extraction(*archive, *destination, options, settings.progress)
@@ -121,6 +120,7 @@ IpcResponse decompress_command(bool addon, const IpcRequest& request) {
     events.finish(*served);
     return IpcResponse::json(*served);
   }
+  // An import extracts the archive it listed for its analysis.
   settings.listing = archive::cached_listing(*archive);
   settings.threads = runtime::foreground_job_threads();
   const bool extracted = archive::extract_archive(*archive, *destination, options, settings);

@@ -1,6 +1,5 @@
 #include "commands/content_staging.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,28 +14,13 @@
 #include "archive/report.h"
 #include "archive/walk.h"
 #include "base/data_folder.h"
+#include "io/file_stamp.h"
 #include "io/paths.h"
 
 namespace stowmark::commands {
 namespace fs = std::filesystem;
 
 namespace {
-
-// What tells an archive apart from the same file changed: it is read again only if these differ.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modified_ns = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> stamp_of(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{st.st_dev, st.st_ino, st.st_size,
-                   int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 // A relative folder path of named components: no empty one, ".", ".." or "\".
 bool is_plain_folder_path(std::string_view path) {
@@ -92,7 +76,7 @@ struct ContentStaging::Job {
   bool folder = false;
   fs::path tree;
   // Filled by the job before it writes anything; read only once it has ended.
-  std::optional<FileStamp> stamp;
+  std::optional<io::FileStamp> stamp;
   std::shared_ptr<const archive::ArchiveListing> listing;
   std::vector<archive::WalkEntry> walked;
   std::atomic<bool> cancel{false};
@@ -166,7 +150,7 @@ bool ContentStaging::stage(const fs::path& source, bool folder, size_t threads) 
     settings.cancel = &job->cancel;
     settings.walked = &job->walked;
     ok = archive::copy_tree(job->source, job->tree, archive::CopyOptions{}, settings);
-  } else if ((job->stamp = stamp_of(job->source))) {
+  } else if ((job->stamp = io::file_stamp(job->source))) {
     auto listing = archive::list_archive_cached(job->source);
     if (listing.ok()) {
       job->listing = std::move(listing).value();
@@ -251,13 +235,10 @@ std::optional<bool> ContentStaging::serve(const std::shared_ptr<Job>& job,
     if (!now || *now != job->walked) return not_served("the folder changed");
     for (const auto& entry : job->walked) names.push_back(entry.relative);
   } else {
-    if (stamp_of(job->source) != job->stamp) return not_served("the archive changed");
+    if (io::file_stamp(job->source) != job->stamp) return not_served("the archive changed");
     if (job->listing->unreadable != 0) return not_served("some entries could not be listed");
     for (const auto& entry : job->listing->entries) {
-      if (archive::plan_entry(entry.name, archive::ExtractOptions{}).fate !=
-          archive::EntryPlan::Fate::kLitter) {
-        names.push_back(entry.name);
-      }
+      if (!archive::is_archive_litter(entry.name)) names.push_back(entry.name);
     }
   }
   const auto folder = staged_folder_serving(names, prefix);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/extract.h"
+#include "archive/names.h"
 #include "commands/content_staging.h"
 
 namespace {
@@ -43,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Litter is left out by the original name, the same both ways, as the callers leave it out.
   std::vector<std::string_view> names;
   for (size_t i = 1; i < parts.size(); ++i) {
-    if (engine::plan_entry(parts[i], staged).fate != engine::EntryPlan::Fate::kLitter) {
-      names.push_back(parts[i]);
-    }
+    if (!engine::is_archive_litter(parts[i])) names.push_back(parts[i]);
   }
   const auto folder = stowmark::commands::staged_folder_serving(names, prefix);
   if (!folder) return 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 #include "archive/archive.h"
 #include "archive/entries.h"
@@ -218,6 +219,37 @@ TEST_F(ImportArchiveTest, AnArchiveThatCannotBeReadIsRefused) {
     EXPECT_FALSE(pack("", {}, path).ok());
   }
   EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(ImportArchiveTest, ListingsAskedForAtOnceShareOneWalkAndAChangedFileIsListedAgain) {
+  std::vector<RawEntry> entries;
+  for (int i = 0; i < 4000; ++i) entries.push_back({"db/" + std::to_string(i) + ".ldb", "x"});
+  make(entries);
+  // Callers that come while the file is being listed get that listing, not a walk of their own.
+  constexpr int kCallers = 8;
+  std::vector<std::shared_ptr<const ArchiveListing>> got(kCallers);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&, i] {
+      ready.fetch_add(1);
+      while (ready.load() < kCallers) std::this_thread::yield();
+      auto listing = list_archive_cached(source());
+      if (listing.ok()) got[i] = listing.value();
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  ASSERT_NE(got[0], nullptr);
+  EXPECT_EQ(got[0]->entries.size(), entries.size());
+  for (const auto& listing : got) EXPECT_EQ(listing, got[0]);
+  EXPECT_EQ(cached_listing(source()), got[0]);
+
+  entries.pop_back();
+  make(entries);
+  EXPECT_EQ(cached_listing(source()), nullptr);
+  auto again = list_archive_cached(source());
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value()->entries.size(), entries.size());
 }
 
 // Reads `names` in turn with one ArchiveEntryReader and requires each answer (bytes, or the

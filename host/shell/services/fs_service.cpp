@@ -19,6 +19,7 @@
 #include "base/config.h"
 #include "base/result.h"
 #include "channel/batch_answer.h"
+#include "io/file_stamp.h"
 #include "io/paths.h"
 #include "io/replace_file.h"
 #include "io/unique_fd.h"
@@ -270,31 +271,20 @@ class WrittenFiles {
       return;
     }
     if (stamps_.size() >= kMaxFiles) stamps_.clear();  // the app rewrites a few files often
-    stamps_[path.string()] = stamp_of(st);
+    stamps_[path.string()] = io::FileStamp::of(st);
   }
 
   // Whether `st` (of the file now at `path`) is the file noted there last.
   bool still_as_noted(const fs::path& path, const struct stat& st) const {
     std::lock_guard lock(mutex_);
     const auto it = stamps_.find(path.string());
-    return it != stamps_.end() && S_ISREG(st.st_mode) && it->second == stamp_of(st);
+    return it != stamps_.end() && S_ISREG(st.st_mode) && it->second == io::FileStamp::of(st);
   }
 
  private:
-  struct Stamp {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    int64_t mtime_ns;
-    bool operator==(const Stamp&) const = default;
-  };
-  static Stamp stamp_of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
   static constexpr size_t kMaxFiles = 256;
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, Stamp> stamps_;
+  std::unordered_map<std::string, io::FileStamp> stamps_;
 };
 
 class FsService {
