@@ -20,9 +20,9 @@ import { iconPathForWorld, mergeImportedComponents } from "./import/componentMer
 import { freshImportState, type ImportFlags, type ImportState, type ImportStatus, type ImportStatuses } from "./importState";
 import type { ImportedArchive } from "../import/hostSources";
 import type { ImportResult } from "../import/readers";
-import { commands, type ArchiveProgress } from "../shell/commands";
-import { isShellApp } from "../shell/core";
+import type { ArchiveProgress } from "../shell/commands";
 import { createImportActions, type AnalysisResult, type ImportedPacks, type ImportOutcome, type ImportSource } from "./import/importActions";
+import { discardStagedSource } from "./import/staging";
 import { stepPosition, useStepsStore } from "./stepsStore";
 import type { SliceCreator } from "./storeTypes";
 
@@ -102,7 +102,7 @@ export const createImportSlice: SliceCreator<ImportSlice> = (set, get) => ({
   resetImport() {
     void info("|IMPORT| [resetImport] → Resetting Import");
     // The content the host staged for the source chosen last goes with the import state.
-    if (isShellApp()) void commands.discardStagedContent().catch(() => undefined);
+    discardStagedSource();
     set({ importState: freshImportState() });
   },
   getImportState: () => get().importState,

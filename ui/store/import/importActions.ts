@@ -58,6 +58,7 @@ import {
   type CopyKind,
 } from "./contentCopy";
 import { fixArts } from "./fixArts";
+import { discardStagedSource, stageChosenSource } from "./staging";
 
 /** What the user chose: a folder listing, or an archive on disk (its bytes stay on the host). */
 export type ImportSource =
@@ -440,9 +441,9 @@ export function createImportActions(set: Set, get: Get) {
       addDebug("[DEBUG] [import] [openFileOrFolder] → Reading Type:", isFolder ? "Folder" : "File");
       // The host copies the source whole while it is analysed and the dialog is open; the
       // import's extraction or copy then takes it (or, when it asks for something else, drops it).
-      if (isShellApp()) void commands.stageImportContent(chosen, isFolder).catch(() => undefined);
+      stageChosenSource(chosen, isFolder);
       const notValid = () => {
-        if (isShellApp()) void commands.discardStagedContent().catch(() => undefined);
+        discardStagedSource();
         toast.error(get().t("pack.errors.import.notValidPack"), { id: "not-valid-pack" });
       };
       let analysis: PackAnalysis;
